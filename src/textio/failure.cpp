@@ -1,0 +1,147 @@
+// Fatal failure reports and the closing steps shared by every end of the program.
+// The report is built in a fixed buffer and written to standard error in one
+// write, so nothing is allocated on the way out, even after running out of memory.
+#include "textio/failure.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace korap {
+
+namespace {
+
+constexpr int UNIT_NAME_LIMIT = 96;  // holds a report name of up to 81 characters
+constexpr int END_STEP_LIMIT = 8;
+
+IoStatement currentStatement = IoStatement::READ;
+char currentUnit[UNIT_NAME_LIMIT] = "CON";
+int currentUnitLength = 3;
+
+void (*outputFlusher)() = nullptr;
+void (*endSteps[END_STEP_LIMIT])() = {};
+int endStepCount = 0;
+FailureTrap failureTrap = nullptr;
+
+bool ending = false;
+int endingStatus = 0;
+
+struct Text {
+  char bytes[512];
+  int length = 0;
+  void add(std::string_view s) {
+    for (char c : s)
+      if (length < static_cast<int>(sizeof bytes)) bytes[length++] = c;
+  }
+  void addNumber(int value, int digits) {
+    char d[12];
+    int n = 0;
+    unsigned v = value < 0 ? 0u : static_cast<unsigned>(value);
+    do {
+      d[n++] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v != 0 || n < digits);
+    while (n > 0) add(std::string_view(&d[--n], 1));
+  }
+};
+
+void writeToStandardError(const Text& t) {
+  int done = 0;
+  while (done < t.length) {
+    ssize_t n = ::write(2, t.bytes + done, static_cast<size_t>(t.length - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // nobody to tell: end anyway
+    done += static_cast<int>(n);
+  }
+}
+
+std::string_view statementText(IoStatement s) {
+  switch (s) {
+    case IoStatement::READ: return ": READ(";
+    case IoStatement::WRITE: return ": WRITE(";
+    case IoStatement::OPEN: return ": OPEN(";
+    case IoStatement::CLOSE: return ": CLOSE(";
+  }
+  return ": READ(";
+}
+
+std::string_view mathText(int n) {
+  switch (n) {
+    case 1: return "invalid";
+    case 2: return "denormal";
+    case 3: return "divide by 0";
+    case 4: return "overflow";
+    case 5: return "underflow";
+    case 6: return "inexact";
+    case 7: return "unemulated";
+    case 8: return "square root";
+    case 10: return "stack overflow";
+    case 11: return "stack underflow";
+    case 12: return "explicitly generated";
+  }
+  return "explicitly generated";
+}
+
+// A failure while the program is already ending is not reported again: the
+// first one's status stands.
+[[noreturn]] void reportAndEnd(const Text& report, int status) {
+  if (ending) ::_exit(endingStatus);
+  if (outputFlusher) outputFlusher();
+  writeToStandardError(report);
+  endProgram(status);
+}
+
+}  // namespace
+
+void noteIoStatement(IoStatement statement, std::string_view unit) {
+  currentStatement = statement;
+  currentUnitLength = 0;
+  for (char c : unit)
+    if (currentUnitLength < UNIT_NAME_LIMIT) currentUnit[currentUnitLength++] = c;
+}
+
+void failIo(int number) {
+  if (failureTrap && !ending) failureTrap('F', number);
+  Text t;
+  t.add("\r\nrun-time error F");
+  t.addNumber(number, 4);
+  t.add(statementText(currentStatement));
+  t.add(std::string_view(currentUnit, static_cast<size_t>(currentUnitLength)));
+  t.add(")\r\n- ");
+  t.add(ioFailureText(number));
+  t.add("\r\n");
+  reportAndEnd(t, 1);
+}
+
+void failMath(int n) {
+  if (failureTrap && !ending) failureTrap('M', n);
+  Text t;
+  t.add("\r\nrun-time error M61");
+  t.addNumber(n, 2);
+  t.add(": MATH\r\n- floating-point error: ");
+  t.add(mathText(n));
+  t.add("\r\n");
+  reportAndEnd(t, 128 + n);
+}
+
+void endProgram(int status) {
+  if (ending) ::_exit(endingStatus);
+  ending = true;
+  endingStatus = status;
+  for (int k = 0; k < endStepCount; ++k) endSteps[k]();
+  std::exit(status);  // not _exit: coverage and sanitizer runtimes finish at exit
+}
+
+void setOutputFlusher(void (*flushOutput)()) { outputFlusher = flushOutput; }
+
+void addEndStep(void (*step)()) {
+  for (int k = 0; k < endStepCount; ++k)
+    if (endSteps[k] == step) return;  // registered once, however often a channel opens
+  if (endStepCount < END_STEP_LIMIT) endSteps[endStepCount++] = step;
+}
+
+void setFailureTrap(FailureTrap trap) { failureTrap = trap; }
+
+}  // namespace korap

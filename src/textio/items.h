@@ -1,0 +1,33 @@
+// The items of one output or input statement. An output list is an ordered run
+// of texts, 32-bit integers and 64-bit reals; an input list names the variables a
+// read fills. Both are small values built on the caller's stack, never on the heap.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace korap {
+
+enum class ItemKind : unsigned char { TEXT, INTEGER, REAL };
+
+struct OutputItem {
+  ItemKind kind;
+  std::string_view text;     // TEXT: code page 437 bytes, trailing blanks included
+  std::int32_t integer = 0;  // INTEGER
+  double real = 0.0;         // REAL
+};
+
+inline OutputItem textItem(std::string_view t) { return {ItemKind::TEXT, t, 0, 0.0}; }
+inline OutputItem integerItem(std::int32_t v) { return {ItemKind::INTEGER, {}, v, 0.0}; }
+inline OutputItem realItem(double v) { return {ItemKind::REAL, {}, 0, v}; }
+
+// Exactly one of the two targets is set.
+struct InputItem {
+  std::int32_t* integer = nullptr;
+  double* real = nullptr;
+};
+
+inline InputItem integerTarget(std::int32_t& v) { return {&v, nullptr}; }
+inline InputItem realTarget(double& v) { return {nullptr, &v}; }
+
+}  // namespace korap

@@ -1,0 +1,52 @@
+// Whole-run testing: start the built korap binary as a child process in a given
+// directory, feed its standard input, collect standard output and standard error
+// as bytes, and return its exit status. Also a self-removing temporary directory
+// and small file helpers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace korap::test {
+
+struct ChildResult {
+  std::string out;
+  std::string err;
+  int status = -1;  // exit status, or 128 + signal number when killed
+};
+
+struct ChildOptions {
+  std::vector<std::string> env;   // extra "NAME=value" entries, added to a minimal environment
+  bool dropPrivileges = false;    // run as nobody (65534), so file permissions are enforced
+  bool closeStdout = false;       // start the child with standard output closed
+  bool stdoutBrokenPipe = false;  // standard output is a pipe whose reader is already gone
+  bool noStdin = false;           // standard input is /dev/null instead of the given text
+  int timeoutSeconds = 60;        // the child is killed after this long
+};
+
+// Runs program (KORAP_BINARY unless given) in dir with input on standard input.
+ChildResult runProgram(const std::string& program, const std::string& input, const std::string& dir,
+                       const ChildOptions& options = {});
+ChildResult runKorap(const std::string& input, const std::string& dir, const ChildOptions& options = {});
+
+// The path of the built binary under test.
+std::string korapBinary();
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string readFile(const std::string& path);     // whole file as bytes; "" if missing
+bool fileExists(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+
+}  // namespace korap::test
