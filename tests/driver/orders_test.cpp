@@ -83,8 +83,12 @@ TEST_P(LowerTriangular, WholeRunByteForByte) {
   std::string tri = readFile(dir.file("matrice.tri"));
   EXPECT_EQ(dae, inputReport(c.N, reportRows(c.N, false, c.diagonal)));
   EXPECT_EQ(tri, triangularReport(c.N, reportRows(c.N, true, c.diagonal), c.detField, c.tolField, false));
-  if (c.daeSize) EXPECT_EQ(dae.size(), c.daeSize);
-  if (c.triSize) EXPECT_EQ(tri.size(), c.triSize);
+  if (c.daeSize) {
+    EXPECT_EQ(dae.size(), c.daeSize);
+  }
+  if (c.triSize) {
+    EXPECT_EQ(tri.size(), c.triSize);
+  }
   EXPECT_FALSE(fileExists(dir.file("pwned")));
 }
 

@@ -222,8 +222,11 @@ TEST_F(TitleBanner, LettersKeepTheirColumnsWithFourColumnGaps) {
       EXPECT_EQ(f, first) << c << " moves in row " << r;
       last = std::max(last, l);
     }
-    if (c == 'K') EXPECT_EQ(first, 1);
-    else EXPECT_EQ(first - previousLast - 1, 4) << "gap before " << c;
+    if (c == 'K') {
+      EXPECT_EQ(first, 1);  // the first letter starts right after the indentation
+    } else {
+      EXPECT_EQ(first - previousLast - 1, 4) << "gap before " << c;
+    }
     // nothing of another letter inside this letter's columns
     for (int r = 1; r <= 5; ++r) {
       const std::string& row = rows_[r - 1];
