@@ -37,10 +37,16 @@ constexpr int FORMAT_CAPACITY = 64;        // items of one format
 constexpr int FORMAT_TEXT_CAPACITY = 256;  // literal characters of one parsed format
 
 struct FormatList {
+  FormatList() = default;
+  // A copy's literals point into its own storage, not into the original's.
+  FormatList(const FormatList& other);
+  FormatList& operator=(const FormatList& other);
+
   FormatItem item[FORMAT_CAPACITY];
   int length = 0;
   int reversion = 0;                       // where the scan resumes when items remain at the end
-  char literals[FORMAT_TEXT_CAPACITY];     // storage of the literals of a parsed text
+  char literals[FORMAT_TEXT_CAPACITY] = {};   // storage of the literals of a parsed text
+  bool malformed = false;                  // the text did not parse: 6200 when it is used
 };
 
 // Builders for the formats built into the program.
