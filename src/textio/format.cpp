@@ -49,12 +49,20 @@ struct Parser {
 // '\0' at the end of the text.
 char peek(Parser& p) {
   while (p.pos < p.text.size() && p.text[p.pos] == ' ') ++p.pos;
-  if (p.pos == p.text.size()) return '\0';
+  if (p.pos >= p.text.size()) return '\0';
   char c = p.text[p.pos];
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Takes the character c, which must come next.
+void expect(Parser& p, char c) {
+  if (peek(p) == c)
+    ++p.pos;
+  else
+    p.bad = true;
+}
 
 // A decimal count (blanks between its digits are ignored, as everywhere).
 int number(Parser& p) {
@@ -136,8 +144,7 @@ void parseItem(Parser& p) {
       ++p.pos;
       add(p, groupStart(n == 0 ? 1 : n));
       parseList(p);
-      if (peek(p) != ')') p.bad = true;
-      ++p.pos;
+      expect(p, ')');
       add(p, groupEnd());
       return;
     case 'I': ++p.pos; add(p, intField(positiveNumber(p))); return;
@@ -146,8 +153,7 @@ void parseItem(Parser& p) {
     case 'D': {
       ++p.pos;
       int w = positiveNumber(p);
-      if (peek(p) != '.') p.bad = true;
-      ++p.pos;
+      expect(p, '.');
       int d = number(p);
       add(p, c == 'E' ? eField(w, d) : dField(w, d));
       return;
@@ -291,15 +297,10 @@ void buildFormat(FormatList& format, std::initializer_list<FormatItem> items) {
 void parseFormat(FormatList& format, std::string_view text) {
   format.length = 0;
   Parser p{text, 0, format};
-  if (peek(p) != '(') {
-    p.bad = true;
-  } else {
-    ++p.pos;
-    parseList(p);
-    if (peek(p) != ')') p.bad = true;
-    ++p.pos;
-    if (peek(p) != '\0') p.bad = true;  // anything after the closing parenthesis?
-  }
+  expect(p, '(');
+  if (!p.bad) parseList(p);
+  expect(p, ')');
+  if (peek(p) != '\0') p.bad = true;  // anything after the closing parenthesis?
   format.malformed = p.bad;
   if (p.bad) format.length = 0;
   format.reversion = reversionPoint(format);
