@@ -71,5 +71,11 @@ void parseFormat(FormatList& format, std::string_view text);
 // Writes the items with the format to the console channel, or to report.
 void formattedWrite(const FormatList& format, std::span<const OutputItem> items);
 void formattedWrite(const FormatList& format, std::span<const OutputItem> items, ReportFile& report);
+inline void formattedWrite(const FormatList& format, std::initializer_list<OutputItem> items) {
+  formattedWrite(format, std::span<const OutputItem>(items.begin(), items.size()));
+}
+inline void formattedWrite(const FormatList& format, std::initializer_list<OutputItem> items, ReportFile& report) {
+  formattedWrite(format, std::span<const OutputItem>(items.begin(), items.size()), report);
+}
 
 }  // namespace korap

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
+#include "textio/report_file.h"
 #include "textio/write_to.h"
 #include "textio_test_support.h"
 
@@ -243,6 +246,83 @@ TEST(FormattedWrite, KindMismatchesAndMissingDescriptors) {
     parseFormat(f, c.format);
     EXPECT_EQ(failureOf(f, c.items), c.number) << c.format;
   }
+}
+
+// The same writes through the channels: the console consumes the first
+// character of each record as carriage control; a report file gets every
+// character and CR LF after each record.
+using FormatOnConsole = test::PipeConsole;
+
+TEST_F(FormatOnConsole, EchoRowAndClearScreen) {
+  FormatList row;
+  parseFormat(row, "(99(1x,e8.1))");
+  Items values = {realItem(1.0), realItem(-0.5), realItem(0.0)};
+  formattedWrite(row, values);
+  FormatList clear;
+  buildFormat(clear, {recordEnd(), recordEnd(), recordEnd(), recordEnd(), recordEnd(), recordEnd(), recordEnd(),
+                      recordEnd(), recordEnd(), recordEnd(), recordEnd(), recordEnd(), recordEnd(), recordEnd(),
+                      recordEnd(), recordEnd(), recordEnd(), recordEnd(), recordEnd(), recordEnd(), recordEnd(),
+                      recordEnd(), recordEnd(), recordEnd(), recordEnd()});
+  formattedWrite(clear, {});
+  formattedWrite(row, values);
+  // 26 columns shown, 9k - 1 for k values; 26 empty records send 26 line ends
+  // after an open line, and the next row one more.
+  const std::string shown = "  .1E+01  -.5E+00   .0E+00";
+  EXPECT_EQ(screen(), shown + repeat("\r\n", 27) + shown);
+}
+
+TEST_F(FormatOnConsole, LongRecordJoinsWithoutABreak) {
+  FormatList row;
+  buildFormat(row, {groupStart(99), blanks(1), dField(26, 18), literal(BAR_LITERAL), groupEnd()});
+  Items values;
+  for (int k = 1; k <= 99; ++k) values.push_back(realItem(k));
+  formattedWrite(row, values);
+  std::string expected;
+  for (int k = 1; k <= 99; ++k) {
+    char field[40];
+    // k < 10 is .k0 × 10^1, otherwise .kk × 10^2
+    std::snprintf(field, sizeof field, "    .%02d0000000000000000D+%02d \xB3", k < 10 ? k * 10 : k, k < 10 ? 1 : 2);
+    expected += field;
+  }
+  EXPECT_EQ(screen(), expected.substr(1));
+}
+
+TEST(FormatToReport, RecordsAndCrLfOfAnyLength) {
+  test::TempDir dir;
+  ReportFile& report = reportChannel();
+  openReport(report, dir.file("matrice.tri"));
+  FormatList head;
+  buildFormat(head, {literal(" vux"), recordEnd()});
+  formattedWrite(head, {}, report);
+  FormatList row;
+  buildFormat(row, {groupStart(99), blanks(1), dField(26, 18), literal(BAR_LITERAL), groupEnd()});
+  Items values(99, realItem(-0.5));
+  formattedWrite(row, values, report);
+  closeReport(report);
+  const std::string field = std::string("   -.500000000000000000D+00 ") + BAR;
+  EXPECT_EQ(test::readFile(dir.file("matrice.tri")), " vux\r\n\r\n" + repeat(field, 99) + "\r\n");
+}
+
+TEST(FormattedWriteFailure, NamesTheStatementAndTheUnit) {
+  test::TempDir dir;
+  test::ChildOutcome console = test::inChild(dir.path(), [] {
+    FormatList f;
+    parseFormat(f, "(99(1x,f8.1))");
+    formattedWrite(f, {realItem(1.0)});
+  });
+  EXPECT_EQ(console.status, 1);
+  EXPECT_EQ(console.err, test::ioReport(IO_FORMAT_SYNTAX, "WRITE", "CON"));
+
+  test::ChildOutcome report = test::inChild(dir.path(), [] {
+    ReportFile& r = reportChannel();
+    openReport(r, "matrice.dae");
+    FormatList title;
+    buildFormat(title, {literal(" MATRICE DA ELABORARE  "), intField(9)});
+    formattedWrite(title, {realItem(3.0)}, r);
+  });
+  EXPECT_EQ(report.status, 1);
+  EXPECT_EQ(report.err, test::ioReport(IO_KIND_INTEGER, "WRITE", "matrice.dae"));
+  EXPECT_EQ(test::readFile(dir.file("matrice.dae")), "");  // the record never ended
 }
 
 }  // namespace

@@ -92,5 +92,25 @@ TEST(ListDirectedWrite, ExtremeIntegersFillTheirFields) {
   EXPECT_EQ(write({integerItem(2147483647)}), Records{"  2147483647"});
 }
 
+// On the console the leading blank is carriage control: not shown, and each
+// record's line end is sent only before whatever comes next.
+using ListOnConsole = test::PipeConsole;
+
+TEST_F(ListOnConsole, RecordsStandOnePerLine) {
+  listDirectedWrite({textItem("ab")});
+  listDirectedWrite({textItem("cd")});
+  listDirectedWrite({textItem("ef")});
+  closeConsole();
+  EXPECT_EQ(screen(), "ab\r\ncd\r\nef\r\n");
+}
+
+TEST_F(ListOnConsole, NumberFieldStartsInColumnOne) {
+  listDirectedWrite({integerItem(3), realItem(0.5)});
+  listDirectedWrite({textItem(std::string(79, 'x'))});  // fills the line: an empty line follows
+  listDirectedWrite({textItem("z")});
+  EXPECT_EQ(screen(), std::string(10, ' ') + "3" + "   5.000000000000000E-001" + "\r\n" +
+                          std::string(79, 'x') + "\r\n" + "\r\n" + "z");
+}
+
 }  // namespace
 }  // namespace korap

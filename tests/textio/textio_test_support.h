@@ -1,7 +1,7 @@
 // Helpers shared by the textio tests: a record sink that keeps every record
-// (and how it arrived in pieces), a failure trap that turns failIo into an
-// exception, and a forked child whose standard error and exit status the test
-// checks byte for byte.
+// (and how it arrived in pieces), a failure trap for one test, and a forked
+// child whose standard error and exit status the test checks byte for byte.
+// The console on pipes and the throwing trap come from console_fixture.h.
 #pragma once
 
 #include <fcntl.h>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "console_fixture.h"
 #include "textio/failure.h"
 #include "textio/record.h"
 
@@ -43,13 +44,6 @@ inline void captureEnd(void* target) {
 }
 
 inline RecordSink captureSink(Captured& c) { return {capturePiece, captureEnd, &c}; }
-
-struct Failure {
-  char letter;
-  int number;
-};
-
-inline void throwFailure(char letter, int number) { throw Failure{letter, number}; }
 
 // Sets the trap for one test and clears it after.
 struct TrapFailures {
