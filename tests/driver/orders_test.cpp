@@ -4,6 +4,7 @@
 // status 0 and leave the report files as they were.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,10 @@ std::string lowerInput(const std::string& order, int N, int diagonal) {
 
 std::string echoRow(int I, int count, int diagonal) {
   std::string row;
-  for (int J = 1; J <= count; ++J) row += (J > 1 ? " " : "") + e81(lowerElement(I, J, diagonal));
+  for (int J = 1; J <= count; ++J) {
+    if (J > 1) row += ' ';
+    row += e81(lowerElement(I, J, diagonal));
+  }
   return row;
 }
 
@@ -52,6 +56,8 @@ struct LowerRun {
   std::string tolField;
   size_t daeSize, triSize;  // 0: not pinned
 };
+
+void PrintTo(const LowerRun& c, std::ostream* os) { *os << c.name; }
 
 class LowerTriangular : public ::testing::TestWithParam<LowerRun> {};
 
@@ -149,6 +155,8 @@ struct Rejected {
   const char* input;
   bool tooLarge;
 };
+
+void PrintTo(const Rejected& c, std::ostream* os) { *os << c.name; }
 
 class RejectedOrder : public ::testing::TestWithParam<Rejected> {};
 
