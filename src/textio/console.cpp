@@ -1,0 +1,172 @@
+// The writing side of the console channel and the state both sides share. A
+// record's first character is carriage control and is never shown; the record's
+// line end is owed (lineOpen) and sent only before whatever comes next. Bytes
+// collect in a fixed output buffer and reach standard output in large writes;
+// the buffer is emptied before every keyboard read, before the pause and any
+// command it runs, before a failure report and at every end of the program.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+
+#include "textio/console_internal.h"
+#include "textio/cp437.h"
+#include "textio/failure.h"
+
+namespace korap {
+
+namespace {
+
+constexpr int OUTPUT_BUFFER_SIZE = 4096;
+
+// lineOpen of one direction. With both ends on terminals one state serves
+// both, so a read sees the line the last record left open.
+struct ChannelState {
+  bool lineOpen = false;
+};
+
+ChannelState writingSide;
+ChannelState separateReadingSide;
+ChannelState* readingSide = &writingSide;
+
+bool opened = false;
+bool shared = false;
+bool inTerminal = false;
+bool glyphsInUtf8 = false;  // standard output is a terminal whose character set is UTF-8
+int inFd = 0;
+int outFd = 1;
+
+char output[OUTPUT_BUFFER_SIZE];
+int outputCount = 0;
+
+KeyboardLine keyboard;
+
+// A write that fails or stops short is not noticed: the bytes are given up,
+// the run goes on (a reader that went away must not end it).
+void writeAll(const char* bytes, int count) {
+  int done = 0;
+  while (done < count) {
+    ssize_t n = ::write(outFd, bytes + done, static_cast<size_t>(count - done));
+    if (n > 0) {
+      done += static_cast<int>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p = {outFd, POLLOUT, 0};  // a non-blocking terminal: wait until it takes more
+      if (::poll(&p, 1, -1) < 0 && errno != EINTR) return;
+    } else {
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void openConsole(int in, int out) {
+  inFd = in;
+  outFd = out;
+  inTerminal = ::isatty(in) == 1;
+  shared = inTerminal && ::isatty(out) == 1;
+  glyphsInUtf8 = terminalSpeaksUtf8(out);
+  writingSide = {};
+  separateReadingSide = {};
+  readingSide = shared ? &writingSide : &separateReadingSide;
+  outputCount = 0;
+  keyboard = {};
+  resetReadAhead();
+  ignoreBrokenPipe();
+  setOutputFlusher(flushConsole);
+  addEndStep(closeConsole);
+  leaveLineMode();  // opened again (tests): the terminal of before gets its mode back
+  if (inTerminal) enterLineMode(in);
+  opened = true;
+}
+
+void ensureConsoleOpen() {
+  if (!opened) openConsole(0, 1);
+}
+
+bool consoleShared() { return shared; }
+bool inputIsTerminal() { return inTerminal; }
+int consoleInputFd() { return inFd; }
+int consoleOutputFd() { return outFd; }
+KeyboardLine& keyboardLine() { return keyboard; }
+
+bool lineOpen() { return writingSide.lineOpen; }
+
+namespace {
+
+void appendToOutput(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (outputCount == OUTPUT_BUFFER_SIZE) flushConsole();  // buffer full?
+    int room = OUTPUT_BUFFER_SIZE - outputCount;
+    int n = bytes.size() < static_cast<size_t>(room) ? static_cast<int>(bytes.size()) : room;
+    std::memcpy(output + outputCount, bytes.data(), static_cast<size_t>(n));
+    outputCount += n;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+}  // namespace
+
+// The single output sink. The bytes go into the buffer as they are, except on
+// a terminal that speaks UTF-8, which is sent each byte's code page 437 glyph.
+void sendToScreen(std::string_view bytes) {
+  if (!glyphsInUtf8) {
+    appendToOutput(bytes);
+    return;
+  }
+  for (char c : bytes) appendToOutput(cp437ToUtf8(static_cast<unsigned char>(c)));
+}
+
+void flushConsole() {
+  if (outputCount == 0) return;
+  int count = outputCount;
+  outputCount = 0;  // emptied first: a failure while writing must not send it twice
+  writeAll(output, count);
+}
+
+void showRecord(std::string_view record) {
+  ensureConsoleOpen();
+  if (record.empty()) record = " ";
+  switch (record[0]) {
+    case '1': sendToScreen("\r\n\f\b \r"); break;
+    case '+': sendToScreen("\r"); break;
+    case '0': sendToScreen(writingSide.lineOpen ? "\r\n\r\n" : "\r\n"); break;
+    default:
+      if (writingSide.lineOpen) sendToScreen("\r\n");
+      break;
+  }
+  // Pieces of a long record join on the screen without a break, so the text
+  // goes to the sink whole; only the first character was carriage control.
+  sendToScreen(record.substr(1));
+  writingSide.lineOpen = true;
+}
+
+void continueRecord(std::string_view piece) {
+  ensureConsoleOpen();
+  sendToScreen(piece);
+  writingSide.lineOpen = true;
+}
+
+void breakLine() {
+  ensureConsoleOpen();
+  if (writingSide.lineOpen) sendToScreen("\r\n");
+}
+
+void lineEnded() { readingSide->lineOpen = false; }
+
+void endReadStatement() {
+  dropKeyboardLine();
+  readingSide->lineOpen = false;
+}
+
+void closeConsole() {
+  if (!opened) return;
+  if (writingSide.lineOpen) sendToScreen("\r\n");
+  writingSide.lineOpen = false;  // owed once: a second end sends nothing more
+  flushConsole();
+}
+
+}  // namespace korap

@@ -1,0 +1,139 @@
+// List-directed reads from the keyboard. One read statement cuts values from
+// keyboard lines, one per item: values are parted by blanks, tabs, commas or
+// line ends; an empty line is no answer and the read waits for the next; a
+// lone comma is a null value that leaves its item as it was; a slash ends the
+// read; "r*value" repeats a value. Whatever stands on the line after the last
+// value is dropped when the statement ends, so every read starts on a new line.
+#include "textio/reader.h"
+
+#include "textio/console_internal.h"
+#include "textio/failure.h"
+#include "textio/reader_number.h"
+
+namespace korap {
+
+namespace {
+
+// A token is at most a keyboard line long on a terminal; a line of a file may
+// be longer (it comes in pieces), and a token beyond this limit is refused.
+constexpr int TOKEN_LIMIT = 256;
+
+struct Token {
+  char text[TOKEN_LIMIT];
+  int length = 0;
+  bool tooLong = false;
+  void add(char c) {
+    if (length < TOKEN_LIMIT) text[length++] = c;
+    else tooLong = true;
+  }
+  std::string_view view() const { return {text, static_cast<size_t>(length)}; }
+};
+
+// What carries from one value to the next within one statement.
+struct ReadState {
+  char lastSeparator = ',';  // ',' or ' ': a comma after a blank separator belongs to it
+  bool slashSeen = false;
+  int repeatsLeft = 0;       // further items the last value fills
+  Token repeated;
+};
+
+char takeByte() {
+  KeyboardLine& line = keyboardLine();
+  if (line.position >= line.count) nextKeyboardLine();  // buffer exhausted: the next line
+  return line.bytes[line.position++];
+}
+
+void convertInteger(const Token& t, std::int32_t& value) {
+  readIntegerToken(t.view(), value);
+  if (t.tooLong) failIo(IO_INTEGER_OVERFLOW);  // digits beyond any 32-bit magnitude
+}
+
+void convert(const Token& t, const InputItem& item) {
+  if (t.length == 0 && !t.tooLong) return;  // a null value: the item keeps its value
+  if (item.integer != nullptr) {
+    convertInteger(t, *item.integer);
+  } else {
+    if (t.tooLong) failIo(IO_REAL_SYNTAX);
+    readRealToken(t.view(), *item.real);
+  }
+}
+
+// Cuts the next value into t and gives how many items it fills (a repeat
+// count, or 1). An empty t is a null value.
+int scanValue(ReadState& s, Token& t) {
+  t.length = 0;
+  t.tooLong = false;
+  bool started = false;  // a token, or a repeat count, has begun
+  int repeat = 1;
+  bool counted = false;
+  for (;;) {
+    char c = takeByte();
+    if (c == '\r' || c == '\n') {
+      lineEnded();  // the echo of Enter has moved the cursor already
+      dropKeyboardLine();
+      if (!started) continue;  // an empty line, or blanks: wait for the next
+      s.lastSeparator = ' ';
+      break;
+    }
+    if (c == ' ' || c == '\t') {
+      if (!started) continue;
+      s.lastSeparator = ' ';
+      break;
+    }
+    if (c == ',') {
+      if (!started && s.lastSeparator == ' ') {  // "5 ,6": one separator
+        s.lastSeparator = ',';
+        continue;
+      }
+      s.lastSeparator = ',';
+      break;
+    }
+    if (c == '/') {
+      s.slashSeen = true;
+      break;
+    }
+    if (c == '*') {
+      if (counted) failIo(IO_REPEAT_TWICE);
+      std::int32_t r = 0;
+      convertInteger(t, r);
+      if (r == 0) failIo(IO_REPEAT_ZERO);  // "0*7", and "*7" with no count at all
+      repeat = r;
+      counted = true;
+      started = true;
+      t.length = 0;
+      continue;
+    }
+    if ((c == '\'' || c == '(') && t.length == 0) failIo(IO_QUOTED_FOR_NUMBER);
+    t.add(c);
+    started = true;
+  }
+  return repeat;
+}
+
+}  // namespace
+
+void listDirectedRead(std::span<const InputItem> items) {
+  ensureConsoleOpen();
+  noteIoStatement(IoStatement::READ, "CON");
+  if (consoleShared()) breakLine();  // the user types on the line below the prompt
+  dropKeyboardLine();                // a fresh line: nothing of an earlier read is seen
+  ReadState s;
+  Token t;
+  for (const InputItem& item : items) {
+    if (s.repeatsLeft > 0) {
+      --s.repeatsLeft;
+      convert(s.repeated, item);
+      continue;
+    }
+    if (s.slashSeen) break;  // the slash ended the read: later items keep their values
+    int repeat = scanValue(s, t);
+    if (repeat > 1) {
+      s.repeatsLeft = repeat - 1;
+      s.repeated = t;
+    }
+    convert(t, item);
+  }
+  endReadStatement();
+}
+
+}  // namespace korap

@@ -1,0 +1,167 @@
+// Integer and real tokens of the keyboard reader turned into values. A real is
+// taken as its first 18 significant digits and a decimal exponent, written out
+// as a short normalised digit string and rounded to the nearest double by
+// std::from_chars, which rounds correctly; so the value never depends on how
+// many digits the user typed beyond the 18th.
+#include "textio/reader_number.h"
+
+#include <charconv>
+
+#include "textio/failure.h"
+
+namespace korap {
+
+namespace {
+
+constexpr std::int64_t INTEGER_LIMIT = 2147483647;  // 2^31 - 1: the largest magnitude accepted
+constexpr int BASE_LIMIT = 1000;                    // any base beyond 36 is as bad as this one
+constexpr int EXPONENT_LIMIT = 100000;              // any exponent beyond it over- or underflows alike
+
+// A normalised decimal 0.d1d2... x 10^x has a double value only for x from
+// about -323 (the smallest denormal, 4.9E-324, rounds up from 2.5E-324) to 309
+// (the largest double, 1.8E+308). Outside this window with margin the answer
+// is known without a conversion.
+constexpr int UNDERFLOW_EXPONENT = -330;
+constexpr int OVERFLOW_EXPONENT = 310;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The value of c as a digit in base 2 to 36, or -1.
+int digitValue(char c) {
+  if (isDigit(c)) return c - '0';
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+  return -1;
+}
+
+bool isExponentLetter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
+
+// The digits of a real token after the sign: the significant digits kept, and
+// the power of ten that scales them as an integer.
+struct Mantissa {
+  char digits[SIGNIFICANT_DIGITS];
+  int kept = 0;
+  int scale = 0;         // value = digits x 10^scale
+  bool anyDigit = false;  // some digit typed, zero or not
+};
+
+// Reads the mantissa of t from position k on; k ends after it.
+void readMantissa(std::string_view t, size_t& k, Mantissa& m) {
+  bool point = false;
+  for (; k < t.size(); ++k) {
+    char c = t[k];
+    if (c == '.') {
+      if (!point) {
+        point = true;
+        continue;
+      }
+      failIo(m.anyDigit ? IO_REAL_SYNTAX : IO_REAL_SECOND_POINT);  // "1.5.3" left over, ".." malformed
+    }
+    if (!isDigit(c)) return;
+    m.anyDigit = true;
+    if (m.kept == 0 && c == '0') {  // a leading zero only moves the point
+      if (point) --m.scale;
+      continue;
+    }
+    if (m.kept < SIGNIFICANT_DIGITS) {
+      m.digits[m.kept++] = c;
+      if (point) --m.scale;
+    } else if (!point) {
+      ++m.scale;  // an ignored digit before the point still counts for the magnitude
+    }
+  }
+}
+
+// Reads the exponent of t from position k on: a letter E or D with an
+// optional sign, or a sign alone, then at least one digit; nothing may follow.
+int readExponent(std::string_view t, size_t k) {
+  if (k == t.size()) return 0;
+  if (isExponentLetter(t[k])) ++k;
+  else if (t[k] != '+' && t[k] != '-') failIo(IO_REAL_SYNTAX);  // "1.5x"
+  bool negative = false;
+  if (k < t.size() && (t[k] == '+' || t[k] == '-')) negative = t[k++] == '-';
+  if (k == t.size()) failIo(IO_REAL_SYNTAX);  // "1e", "1e+", "1+"
+  int e = 0;
+  for (; k < t.size(); ++k) {
+    if (!isDigit(t[k])) failIo(IO_REAL_SYNTAX);  // "1e5x"
+    e = e * 10 + (t[k] - '0');
+    if (e > EXPONENT_LIMIT) e = EXPONENT_LIMIT;
+  }
+  return negative ? -e : e;
+}
+
+// The double nearest to digits x 10^scale, which is not zero; 6104 if it is
+// beyond the largest double, 0 or a denormal if it is too small for a normal.
+double nearestDouble(const Mantissa& m, int scale) {
+  int x = scale + m.kept;  // the value is 0.d1d2... x 10^x
+  if (x > OVERFLOW_EXPONENT) failIo(IO_REAL_OVERFLOW);
+  if (x < UNDERFLOW_EXPONENT) return 0.0;
+  char text[SIGNIFICANT_DIGITS + 8];  // the digits, "e", a sign and at most 4 exponent digits
+  int n = 0;
+  for (int k = 0; k < m.kept; ++k) text[n++] = m.digits[k];
+  text[n++] = 'e';
+  auto [end, ec] = std::to_chars(text + n, text + sizeof text, scale);
+  (void)ec;  // |scale| < 400: always fits
+  double value = 0.0;
+  auto result = std::from_chars(text, end, value);
+  if (result.ec == std::errc::result_out_of_range) {
+    if (x > 0) failIo(IO_REAL_OVERFLOW);
+    return 0.0;  // below the smallest denormal: zero, without failure
+  }
+  return value;
+}
+
+}  // namespace
+
+void readIntegerToken(std::string_view t, std::int32_t& value) {
+  size_t k = 0;
+  bool negative = false;
+  if (k < t.size() && (t[k] == '+' || t[k] == '-')) negative = t[k++] == '-';
+  int base = 10;
+  size_t hash = t.find('#', k);
+  if (hash != std::string_view::npos) {  // base#digits
+    if (t.find('#', hash + 1) != std::string_view::npos) failIo(IO_BASE_SECOND_HASH);
+    int b = 0;
+    for (; k < hash; ++k) {
+      if (!isDigit(t[k])) failIo(IO_INTEGER_SYNTAX);
+      b = b * 10 + (t[k] - '0');
+      if (b > BASE_LIMIT) b = BASE_LIMIT;
+    }
+    if (b == 0) b = 16;  // "#FF" and "0#FF" are hexadecimal
+    if (b < 2 || b > 36) failIo(IO_BASE_RANGE);
+    base = b;
+    k = hash + 1;
+  }
+  // A character that does not belong is reported before a magnitude too large.
+  std::int64_t magnitude = 0;
+  bool tooLarge = false;
+  for (; k < t.size(); ++k) {
+    int d = digitValue(t[k]);
+    if (d < 0 || d >= base) failIo(IO_INTEGER_SYNTAX);
+    magnitude = magnitude * base + d;
+    if (magnitude > INTEGER_LIMIT) {
+      tooLarge = true;
+      magnitude = INTEGER_LIMIT;  // stays small enough to multiply again
+    }
+  }
+  if (tooLarge) failIo(IO_INTEGER_OVERFLOW);
+  value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);  // a sign alone gives 0
+}
+
+void readRealToken(std::string_view t, double& value) {
+  if (t.size() > static_cast<size_t>(REAL_TOKEN_LIMIT)) failIo(IO_REAL_SYNTAX);
+  size_t k = 0;
+  bool negative = false;
+  if (k < t.size() && (t[k] == '+' || t[k] == '-')) negative = t[k++] == '-';
+  Mantissa m;
+  readMantissa(t, k, m);
+  int exponent = readExponent(t, k);
+  if (m.kept == 0) {  // no digit but zeros, or none at all: "+", ".", "-0.0", "e5"
+    value = 0.0;      // never a negative zero
+    return;
+  }
+  double v = nearestDouble(m, m.scale + exponent);
+  value = negative && v != 0.0 ? -v : v;  // a negative value that underflows is zero, not -0
+}
+
+}  // namespace korap

@@ -1,0 +1,25 @@
+// The values of the tokens a list-directed read cuts from keyboard lines. Each
+// routine fills its target or ends the program through failIo.
+//
+//   "-17" -> -17   "16#1F" -> 31   "#ff" -> 255 (empty base: 16)   "+" -> 0
+//   "2.5-3" -> 0.0025   "1d3" -> 1000.0   "." -> 0.0   "-0e9" -> +0.0
+//
+// Integer tokens refused: a character that is not a digit of the base (6101),
+// a magnitude of 2^31 or more (6100), a second '#' (6302), a base outside 2 to
+// 36 (6303). Real tokens refused: more than 100 characters or characters left
+// over after the number (6103), a second point before any digit (6102), a
+// magnitude beyond the largest double (6104).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace korap {
+
+constexpr int REAL_TOKEN_LIMIT = 100;   // characters of a real token
+constexpr int SIGNIFICANT_DIGITS = 18;  // kept of a real's mantissa; later ones are ignored
+
+void readIntegerToken(std::string_view token, std::int32_t& value);
+void readRealToken(std::string_view token, double& value);
+
+}  // namespace korap
