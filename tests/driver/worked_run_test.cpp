@@ -158,6 +158,22 @@ TEST(WorkedRun, ReplacesEarlierReports) {
   EXPECT_EQ(readFile(dir.file("matrice.tri")), WORKED_TRI);
 }
 
+// Nobody reading the screen is no reason to stop: the run still ends normally
+// and writes both reports.
+TEST(WorkedRun, ReportsWrittenWhenStandardOutputIsGone) {
+  for (bool closed : {false, true}) {
+    TempDir dir;
+    ChildOptions options;
+    options.closeStdout = closed;
+    options.stdoutBrokenPipe = !closed;
+    ChildResult r = runKorap("2\n1\n3\n2\n4\n\n", dir.path(), options);
+    EXPECT_EQ(r.status, 0) << (closed ? "closed" : "broken pipe");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(readFile(dir.file("matrice.dae")), WORKED_DAE);
+    EXPECT_EQ(readFile(dir.file("matrice.tri")), WORKED_TRI);
+  }
+}
+
 // ---- the title banner's rules, checked on what the program shows -------------
 
 std::vector<std::string> shownLines(const std::string& out) {
