@@ -10,10 +10,10 @@
 #include "driver/matrix_copy.h"
 #include "driver/result_box.h"
 #include "driver/title_screen.h"
-#include "numeric/square_matrix.h"
-#include "numeric/triangularize.h"
 #include "numeric/machine_epsilon.h"
+#include "numeric/square_matrix.h"
 #include "numeric/tolerance_rule.h"
+#include "numeric/triangularize.h"
 #include "reports/input_report.h"
 #include "reports/separator.h"
 #include "reports/triangular_report.h"
@@ -45,10 +45,10 @@ int main() {
   unstableFlag = false;                                                // 2: no pass has run
   showTitleScreen();                                                   // 3: banner and credits
   askOrder(N);                                                         // 4: four prompts, one read
-  if (N > MAX_ORDER) { reportOrderTooLarge(); endProgram(0); }        // 5: order too large?
-  if (N < 1) { reportOrderInvalid(); endProgram(0); }                 //    zero or negative?
+  if (N > MAX_ORDER) { reportOrderTooLarge(); endProgram(0); }         // 5: order too large?
+  if (N < 1) { reportOrderInvalid(); endProgram(0); }                  //    zero or negative?
   enterElements(A, N);                                                 // 6: column by column
-  if (N <= ECHO_LIMIT) echoInputMatrix(A, N, rowFormat);              // 7: small enough to show?
+  if (N <= ECHO_LIMIT) echoInputMatrix(A, N, rowFormat);               // 7: small enough to show?
   writeInputReport(A, N, separatorCell);                               // 8: "matrice.dae"
   copyLeadingBlock(A, B, N);                                           // 9: B = A, block only
   machineEpsilon(EPS); TOL = EPS;                                      // 10: first tolerance
@@ -56,7 +56,7 @@ int main() {
   toleranceRule(DET, N, EPS, TOL);                                     // 12: TOL from the first DET
   unstableFlag = false;                                                // 13: drop the first pass's flag
   triangularize(B, N, LD, TOL, DET, unstableFlag);                     // 14: second pass, on B
-  if (N <= ECHO_LIMIT) echoTriangularMatrix(B, N, rowFormat);         // 15: small enough to show?
+  if (N <= ECHO_LIMIT) echoTriangularMatrix(B, N, rowFormat);          // 15: small enough to show?
   writeTriangularReport(A, N, separatorCell, DET, TOL, unstableFlag);  // 16: "matrice.tri"
   showResultBox(DET, TOL, unstableFlag);                               // 17: determinant and tolerance
   endProgram(0);                                                       // 18: normal end
