@@ -109,14 +109,14 @@ namespace {
 
 using korap::test::TempDir;
 
-struct Run {
+struct Outcome {
   Counts counts;
   int status = -1;
   std::string dae, tri;
 };
 
 // One whole run in a child, counting from the entry of the run sequence on.
-Run countedRun(const std::string& input) {
+Outcome countedRun(const std::string& input) {
   TempDir dir;
   korap::test::writeFile(dir.file("input.txt"), input);
   int pipeFd[2];
@@ -137,7 +137,7 @@ Run countedRun(const std::string& input) {
     ::_exit(121);  // the run sequence ends the program itself
   }
   ::close(pipeFd[1]);
-  Run run;
+  Outcome run;
   char* p = reinterpret_cast<char*>(&run.counts);
   std::size_t got = 0;
   while (got < sizeof run.counts) {
@@ -181,8 +181,8 @@ class Allocations : public ::testing::Test {
 };
 
 TEST_F(Allocations, SameForOrder2AndOrder99) {
-  Run small = countedRun(input(2));
-  Run large = countedRun(input(99));
+  Outcome small = countedRun(input(2));
+  Outcome large = countedRun(input(99));
   ASSERT_EQ(small.status, 0);
   ASSERT_EQ(large.status, 0);
   ASSERT_EQ(large.dae.size(), 571842u);  // both reports were written in full
@@ -194,7 +194,7 @@ TEST_F(Allocations, SameForOrder2AndOrder99) {
 // Each report file's buffer, and nothing else, whatever the order.
 TEST_F(Allocations, OnlyTheReportBuffers) {
   for (int n : {1, 9, 99}) {
-    Run run = countedRun(input(n));
+    Outcome run = countedRun(input(n));
     ASSERT_EQ(run.status, 0) << "order " << n;
     EXPECT_EQ(sizes(run.counts),
               (std::vector<std::size_t>{korap::REPORT_BLOCK_SIZE, korap::REPORT_BLOCK_SIZE}))
@@ -205,7 +205,7 @@ TEST_F(Allocations, OnlyTheReportBuffers) {
 // A rejected order opens no report and allocates nothing.
 TEST_F(Allocations, NoneForARejectedOrder) {
   for (const char* order : {"0\n", "100\n"}) {
-    Run run = countedRun(order);
+    Outcome run = countedRun(order);
     ASSERT_EQ(run.status, 0) << order;
     EXPECT_EQ(run.counts.allocations, 0) << order;
   }
