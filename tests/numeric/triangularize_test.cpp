@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fp_parts.h"
+#include "reference_determinant.h"
 
 namespace korap {
 namespace {
@@ -187,26 +188,6 @@ TEST(Triangularize, Order99ReversalExactly) {
   }
 }
 
-// An independent determinant: partial pivoting in plain double arithmetic.
-double referenceDeterminant(std::vector<double> a, int n) {
-  double det = 1.0;
-  for (int k = 0; k < n; ++k) {
-    int r = k;
-    for (int i = k + 1; i < n; ++i)
-      if (std::fabs(a[i * n + k]) > std::fabs(a[r * n + k])) r = i;
-    if (r != k) {
-      for (int j = 0; j < n; ++j) std::swap(a[k * n + j], a[r * n + j]);
-      det = -det;
-    }
-    det *= a[k * n + k];
-    for (int i = k + 1; i < n; ++i) {
-      const double f = a[i * n + k] / a[k * n + k];
-      for (int j = k; j < n; ++j) a[i * n + j] -= f * a[k * n + j];
-    }
-  }
-  return det;
-}
-
 TEST(Triangularize, Order99RandomAgreesWithReference) {
   std::mt19937_64 gen(20240601);
   SquareMatrix M;
@@ -220,7 +201,7 @@ TEST(Triangularize, Order99RandomAgreesWithReference) {
   double DET = 0;
   bool flag = false;
   triangularize(M, 99, 99, EPS, DET, flag);
-  const double reference = referenceDeterminant(rows, 99);
+  const double reference = test::referenceDeterminant(rows, 99);
   EXPECT_NEAR(DET / reference, 1.0, 1e-9) << DET << " vs " << reference;
   EXPECT_FALSE(flag);
   for (int i = 1; i <= 99; ++i)
