@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "fp_parts.h"
+#include "numeric/extended.h"
 
 namespace korap {
 namespace {
@@ -76,14 +77,19 @@ TEST(ToleranceRule, WorkedValuesUnchangedByTheBound) {
   }
 }
 
-// ((5 x EPS) x D1) x D1 for this D1 ends on a tie after the extended product and
-// rounds to even; the same products in double, or the exact value rounded once,
-// give the next double up.
-TEST(ToleranceRule, SquaredBranchFormedInExtended) {
-  const double D1 = 0x1.065b8f55fae00p+4;
-  EXPECT_EQ(ruleFor(D1, 5), 0x1.50176cac021d0p-54);
-  EXPECT_EQ(ruleFor(-D1, 5), 0x1.50176cac021d0p-54);
-  EXPECT_EQ(((5 * EPS) * D1) * D1, 0x1.50176cac021d1p-54);
+// ((5 x EPS) x D1) x D1, each product rounded to 64 bits, then to a double.
+// For these D1 the double differs from the same products in double, from the
+// exact value rounded once, and (first D1) from the order D1 x D1 first.
+TEST(ToleranceRule, SquaredBranchFormedInExtendedInThisOrder) {
+  const double D1 = 0x1.0664423bp+3;  // 8.199738612398505
+  EXPECT_EQ(ruleFor(D1, 5), 0x1.502db689b8092p-56);
+  EXPECT_EQ(ruleFor(-D1, 5), 0x1.502db689b8092p-56);
+  EXPECT_EQ(((5 * EPS) * D1) * D1, 0x1.502db689b8091p-56);
+  EXPECT_EQ(storeDouble(multiply(multiply(D1, D1), 5 * EPS)), 0x1.502db689b8091p-56);
+
+  const double D2 = 0x1.065b8f55fae00p+4;  // 16.397353492602633
+  EXPECT_EQ(ruleFor(D2, 5), 0x1.50176cac021d0p-54);
+  EXPECT_EQ(((5 * EPS) * D2) * D2, 0x1.50176cac021d1p-54);
 }
 
 struct BoundCase {

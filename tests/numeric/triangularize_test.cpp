@@ -63,7 +63,8 @@ const Case CASES[] = {
      {{1, 0}, {1, 1}}, 1, false},
     {"element above the pivot just over TOL: eliminated", 2, T / 2, {{1, T}, {1, 1}},
      {{1 - T, 0}, {1, 1}}, 1 - T, false},
-    {"diagonal element equal to TOL gives 0", 2, T, {{T, 0}, {0, 1}}, {{T, 0}, {0, 1}}, 0, false},
+    {"diagonal element equal to TOL gives +0, later ones unread", 2, T, {{T, 0}, {0, -1}}, {{T, 0}, {0, -1}}, 0,
+     false},
     {"diagonal wins a tie against a negative", 2, EPS, {{1, -4}, {0, 4}}, {{1, 0}, {0, 4}}, 4, false},
     {"-0.0 column is zero: cleared to +0.0, no flag", 2, EPS, {{1, -0.0}, {2, -0.0}}, {{1, 0}, {2, 0}}, 0,
      false},
@@ -160,7 +161,7 @@ int power(int i) { return i % 5 - 2; }
 
 TEST(Triangularize, Order99ReversalExactly) {
   Guarded g;
-  for (int k = 0; k < 16; ++k) g.before[k] = g.after[k] = test::sentinel(-100 - k);
+  for (int k = 0; k < 16; ++k) g.before[k] = g.after[k] = test::sentinel(k, 2);
   int sum = 0;
   for (int i = 1; i <= 99; ++i) {
     at(g.M, i, 100 - i) = std::ldexp(1.0, power(i));
@@ -183,8 +184,8 @@ TEST(Triangularize, Order99ReversalExactly) {
       ASSERT_EQ(bitsOf(at(g.M, i, j)), bitsOf(expected)) << "(" << i << "," << j << ")";
     }
   for (int k = 0; k < 16; ++k) {
-    EXPECT_EQ(bitsOf(g.before[k]), bitsOf(test::sentinel(-100 - k)));
-    EXPECT_EQ(bitsOf(g.after[k]), bitsOf(test::sentinel(-100 - k)));
+    EXPECT_EQ(bitsOf(g.before[k]), bitsOf(test::sentinel(k, 2)));
+    EXPECT_EQ(bitsOf(g.after[k]), bitsOf(test::sentinel(k, 2)));
   }
 }
 

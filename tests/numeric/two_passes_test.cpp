@@ -71,7 +71,7 @@ TEST(TwoPasses, WorkedRuns) {
       SCOPED_TRACE(::testing::Message() << r.edge << (flagIn ? ", flag set before" : ""));
       SquareMatrix A, B;
       fillOutsideBlock(A, r.n, MAX_ORDER);
-      fillOutsideBlock(B, r.n, MAX_ORDER);
+      fillOutsideBlock(B, r.n, MAX_ORDER, 1);
       for (int i = 1; i <= r.n; ++i)
         for (int j = 1; j <= r.n; ++j) {
           at(A, i, j) = r.in[i - 1][j - 1];
@@ -87,7 +87,7 @@ TEST(TwoPasses, WorkedRuns) {
       expectBlock(A, r.n, r.a, "A");
       expectBlock(B, r.n, r.b, "B");
       EXPECT_EQ(changedOutsideBlock(A, r.n, MAX_ORDER), "");
-      EXPECT_EQ(changedOutsideBlock(B, r.n, MAX_ORDER), "");
+      EXPECT_EQ(changedOutsideBlock(B, r.n, MAX_ORDER, 1), "");
     }
   }
 }
