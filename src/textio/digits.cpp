@@ -9,6 +9,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "textio/failure.h"
+
 namespace korap {
 
 namespace {
@@ -21,7 +23,10 @@ void trimZeros(DigitString& s) {
 }  // namespace
 
 void toDigitString(double value, DigitString& s) {
-  assert(std::isfinite(value));
+  // Every operation that makes an infinity or a NaN stops the program first;
+  // one that slipped through stops it here, as that operation should have,
+  // rather than print digits that stand for nothing.
+  if (!std::isfinite(value)) failMath(MATH_INVALID);
   s = DigitString{};
   if (value == 0.0) return;  // zero of either sign: "0", exponent 0, no sign
 

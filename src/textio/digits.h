@@ -27,7 +27,8 @@ struct DigitString {
 // The value rounded to nearest at its 16th significant digit (a carry into a
 // new leading digit raises the exponent and leaves "1"), trailing zeros
 // dropped. Only finite values arrive: every operation that could make an
-// infinity or a NaN stops the program before it is printed.
+// infinity or a NaN stops the program before it is printed; should one come
+// anyway, it is failure M6101 (invalid), not a text.
 void toDigitString(double value, DigitString& s);
 
 // Rounds s to n digits (n >= 0) on the digit string itself, not on the stored

@@ -8,8 +8,11 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <string>
+
+#include "textio_test_support.h"
 
 namespace korap {
 namespace {
@@ -102,6 +105,21 @@ TEST(ToDigitString, AgreesWithPrintfOnRandomBits) {
     ASSERT_EQ(digitsOf(s), expected) << text;
     ASSERT_EQ(s.exponent, exponent) << text;
     ASSERT_EQ(s.negative, v < 0) << text;
+  }
+}
+
+TEST(ToDigitString, NotFiniteStopsAsAnInvalidOperation) {
+  test::TrapFailures trap;
+  for (double v : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                   std::numeric_limits<double>::quiet_NaN()}) {
+    DigitString s;
+    try {
+      toDigitString(v, s);
+      ADD_FAILURE() << v << " gave digits";
+    } catch (const test::Failure& f) {
+      EXPECT_EQ(f.letter, 'M');
+      EXPECT_EQ(f.number, MATH_INVALID);
+    }
   }
 }
 
