@@ -151,3 +151,21 @@ if [ -x /usr/bin/time ]; then
 else
   echo "/usr/bin/time is not installed (Debian package time): peak RSS not measured"
 fi
+
+# Heap allocations of the whole process, by heaptrack where it is installed
+# (Debian package heaptrack): an order-2 run (with its pause answered) and the
+# order-99 run. tests/driver/alloc_test.cpp counts those of the run alone.
+echo "== heap allocations (whole process, heaptrack)"
+if command -v heaptrack >/dev/null && command -v heaptrack_print >/dev/null; then
+  printf '2\n1\n3\n2\n4\n\n' >"$work/input2.txt"
+  for n in 2 99; do
+    in=$input; [ "$n" = 2 ] && in=$work/input2.txt
+    rm -f "$work/run-korap"/matrice.* "$work"/heap.*
+    (cd "$work/run-korap" && heaptrack -o "$work/heap" "$korap" <"$in" >/dev/null 2>&1)
+    calls=$(heaptrack_print "$work"/heap.* 2>/dev/null | awk -F': ' '/^calls to allocation functions:/ { sub(/ \(.*/, "", $2); print $2 }')
+    peak=$(heaptrack_print "$work"/heap.* 2>/dev/null | awk -F': ' '/^peak heap memory consumption:/ { print $2 }')
+    echo "order $n: ${calls:-?} calls to allocation functions, peak heap ${peak:-?}"
+  done
+else
+  echo "heaptrack is not installed: not counted here (the test driver_alloc_test counts them)"
+fi
