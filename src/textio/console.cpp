@@ -11,6 +11,7 @@
 #include <poll.h>
 
 #include "textio/console_internal.h"
+#include "textio/cp437.h"
 #include "textio/failure.h"
 
 namespace korap {
@@ -32,6 +33,7 @@ ChannelState* readingSide = &writingSide;
 bool opened = false;
 bool shared = false;
 bool inTerminal = false;
+bool glyphsInUtf8 = false;  // standard output is a terminal whose character set is UTF-8
 int inFd = 0;
 int outFd = 1;
 
@@ -66,6 +68,7 @@ void openConsole(int in, int out) {
   outFd = out;
   inTerminal = ::isatty(in) == 1;
   shared = inTerminal && ::isatty(out) == 1;
+  glyphsInUtf8 = terminalSpeaksUtf8(out);
   writingSide = {};
   separateReadingSide = {};
   readingSide = shared ? &writingSide : &separateReadingSide;
@@ -92,9 +95,9 @@ KeyboardLine& keyboardLine() { return keyboard; }
 
 bool lineOpen() { return writingSide.lineOpen; }
 
-// The single output sink. The bytes go into the buffer as they are; a
-// destination that needs them in another form is served here and nowhere else.
-void sendToScreen(std::string_view bytes) {
+namespace {
+
+void appendToOutput(std::string_view bytes) {
   while (!bytes.empty()) {
     if (outputCount == OUTPUT_BUFFER_SIZE) flushConsole();  // buffer full?
     int room = OUTPUT_BUFFER_SIZE - outputCount;
@@ -103,6 +106,18 @@ void sendToScreen(std::string_view bytes) {
     outputCount += n;
     bytes.remove_prefix(static_cast<size_t>(n));
   }
+}
+
+}  // namespace
+
+// The single output sink. The bytes go into the buffer as they are, except on
+// a terminal that speaks UTF-8, which is sent each byte's code page 437 glyph.
+void sendToScreen(std::string_view bytes) {
+  if (!glyphsInUtf8) {
+    appendToOutput(bytes);
+    return;
+  }
+  for (char c : bytes) appendToOutput(cp437ToUtf8(static_cast<unsigned char>(c)));
 }
 
 void flushConsole() {

@@ -37,10 +37,16 @@ constexpr int FORMAT_CAPACITY = 64;        // items of one format
 constexpr int FORMAT_TEXT_CAPACITY = 256;  // literal characters of one parsed format
 
 struct FormatList {
+  FormatList() = default;
+  // A copy's literals point into its own storage, not into the original's.
+  FormatList(const FormatList& other);
+  FormatList& operator=(const FormatList& other);
+
   FormatItem item[FORMAT_CAPACITY];
   int length = 0;
   int reversion = 0;                       // where the scan resumes when items remain at the end
-  char literals[FORMAT_TEXT_CAPACITY];     // storage of the literals of a parsed text
+  char literals[FORMAT_TEXT_CAPACITY] = {};   // storage of the literals of a parsed text
+  bool malformed = false;                  // the text did not parse: 6200 when it is used
 };
 
 // Builders for the formats built into the program.
@@ -65,5 +71,11 @@ void parseFormat(FormatList& format, std::string_view text);
 // Writes the items with the format to the console channel, or to report.
 void formattedWrite(const FormatList& format, std::span<const OutputItem> items);
 void formattedWrite(const FormatList& format, std::span<const OutputItem> items, ReportFile& report);
+inline void formattedWrite(const FormatList& format, std::initializer_list<OutputItem> items) {
+  formattedWrite(format, std::span<const OutputItem>(items.begin(), items.size()));
+}
+inline void formattedWrite(const FormatList& format, std::initializer_list<OutputItem> items, ReportFile& report) {
+  formattedWrite(format, std::span<const OutputItem>(items.begin(), items.size()), report);
+}
 
 }  // namespace korap

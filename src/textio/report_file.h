@@ -25,6 +25,10 @@ ReportFile& reportChannel();
 
 void openReport(ReportFile& report, std::string_view name);
 void writeRecord(ReportFile& report, std::string_view record);
+// A record handed over in pieces as it is assembled: the pieces join without
+// any break, and finishRecord adds the CR LF. writeRecord is one piece and the end.
+void writeRecordPiece(ReportFile& report, std::string_view piece);
+void finishRecord(ReportFile& report);
 void closeReport(ReportFile& report);
 
 }  // namespace korap

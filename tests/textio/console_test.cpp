@@ -2,12 +2,15 @@
 // the writing side; on the reading side, keyboard lines from a file, a slow
 // pipe and a terminal, with the end-of-input and too-long-line failures.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "console_fixture.h"
+#include "pty_process.h"
 #include "textio/console_internal.h"
 
 namespace korap::test {
@@ -275,6 +278,59 @@ TEST_F(TerminalConsole, TerminalOutOfLineModeIsPutInLineModeWithEcho) {
   EXPECT_TRUE(t.c_lflag & ICANON);
   EXPECT_TRUE(t.c_lflag & ECHO);
   EXPECT_TRUE(t.c_iflag & ICRNL);
+}
+
+// ---- the terminal's mode across a whole run ---------------------------------
+
+// The mode the terminal of p has now, read through its slave side by name.
+termios modeOf(const PtyProcess& p) {
+  termios t{};
+  int slave = ::open(::ptsname(p.masterFd()), O_RDWR | O_NOCTTY);
+  ::tcgetattr(slave, &t);
+  ::close(slave);
+  return t;
+}
+
+TEST(TerminalMode, RawTerminalGetsLineModeForTheRunAndBackAtTheEnd) {
+  TempDir dir;
+  PtyProcess p(dir.path(), {.env = {"PROBE_STEPS=r ?|i"}, .echo = false, .canonical = false},
+               KORAP_CONSOLE_PROBE);
+  ASSERT_TRUE(p.waitFor("?\r\n"));
+  termios during = modeOf(p);
+  EXPECT_TRUE(during.c_lflag & ICANON);
+  EXPECT_TRUE(during.c_lflag & ECHO);
+  p.type("1");
+  p.type("2\r");  // one line, though typed in two goes
+  EXPECT_EQ(p.wait(), 0);
+  EXPECT_EQ(p.screen(), "?\r\n12\ni=12\r\n");  // echoed by the terminal
+  termios after = modeOf(p);
+  EXPECT_FALSE(after.c_lflag & ICANON);
+  EXPECT_FALSE(after.c_lflag & ECHO);
+}
+
+TEST(TerminalMode, ModeIsGivenBackAfterAFailureAndAnInterrupt) {
+  for (const char* keys : {"abc\r", "\x03"}) {
+    TempDir dir;
+    PtyProcess p(dir.path(), {.env = {"PROBE_STEPS=r ?|i"}, .echo = false, .canonical = false},
+                 KORAP_CONSOLE_PROBE);
+    ASSERT_TRUE(p.waitFor("?\r\n"));
+    p.type(keys);
+    EXPECT_EQ(p.wait(), keys[0] == 'a' ? 1 : 128 + SIGINT);
+    termios after = modeOf(p);
+    EXPECT_FALSE(after.c_lflag & ICANON) << keys;
+    EXPECT_FALSE(after.c_lflag & ECHO) << keys;
+  }
+}
+
+TEST(TerminalMode, LineModeTerminalIsLeftAlone) {
+  TempDir dir;
+  PtyProcess p(dir.path(), {.env = {"PROBE_STEPS=r ?|i"}}, KORAP_CONSOLE_PROBE);
+  ASSERT_TRUE(p.waitFor("?\r\n"));
+  p.typeLine("5");
+  EXPECT_EQ(p.wait(), 0);
+  termios after = modeOf(p);
+  EXPECT_TRUE(after.c_lflag & ICANON);
+  EXPECT_TRUE(after.c_lflag & ECHO);
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // The code page 437 glyph table against the C library's own converter, the
 // glyphs of the bytes the program writes and their way back, the controls the
-// console channel relies on, and the choice of translating by terminal and locale.
+// console channel relies on, the choice of translating by terminal and locale,
+// and what the console's output sink sends to each kind of destination.
 #include "textio/cp437.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <locale.h>
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -14,6 +17,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "textio/console.h"
 
 namespace {
 
@@ -193,6 +198,59 @@ TEST_F(TerminalChoice, ProgramLocaleIsLeftAsItWas) {
   std::string before = std::setlocale(LC_CTYPE, nullptr);
   EXPECT_TRUE(korap::terminalSpeaksUtf8(slave_));
   EXPECT_EQ(std::string(std::setlocale(LC_CTYPE, nullptr)), before);
+}
+
+
+// The console's output sink on the three kinds of destination: records shown
+// and the channel closed, then what arrived on the other side.
+class ConsoleSink : public TerminalChoice {
+ protected:
+  void SetUp() override {
+    TerminalChoice::SetUp();
+    termios t{};
+    tcgetattr(slave_, &t);
+    t.c_oflag &= ~static_cast<tcflag_t>(OPOST);  // the bytes as the program sent them
+    tcsetattr(slave_, TCSANOW, &t);
+    ASSERT_EQ(pipe(in_), 0);
+  }
+  void TearDown() override {
+    close(in_[0]);
+    close(in_[1]);
+    TerminalChoice::TearDown();
+  }
+  // Shows the records on out and gives what the other side received.
+  std::string show(int out, int from) {
+    korap::openConsole(in_[0], out);
+    korap::showRecord(" \xDA\xC4\xBF \xA6\xF3");
+    korap::showRecord(" \xB3x\xB3");
+    korap::closeConsole();
+    fcntl(from, F_SETFL, O_NONBLOCK);
+    std::string got;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(from, buf, sizeof buf)) > 0) got.append(buf, static_cast<size_t>(n));
+    return got;
+  }
+  int in_[2] = {-1, -1};
+};
+
+TEST_F(ConsoleSink, Utf8TerminalIsSentTheGlyphsWithTheControlsKept) {
+  if (!utf8LocaleInstalled()) GTEST_SKIP() << "no C.UTF-8 locale";
+  setenv("LC_ALL", "C.UTF-8", 1);
+  EXPECT_EQ(show(slave_, master_), "\u250C\u2500\u2510 \u00AA\u2264\r\n\u2502x\u2502\r\n");
+}
+
+TEST_F(ConsoleSink, CLocaleTerminalAndPipesAreSentTheBytes) {
+  const std::string raw = "\xDA\xC4\xBF \xA6\xF3\r\n\xB3x\xB3\r\n";
+  setenv("LC_ALL", "C", 1);
+  EXPECT_EQ(show(slave_, master_), raw);
+  if (!utf8LocaleInstalled()) return;
+  setenv("LC_ALL", "C.UTF-8", 1);
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  EXPECT_EQ(show(p[1], p[0]), raw);
+  close(p[0]);
+  close(p[1]);
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+// The 80-bit extended arithmetic of the numerical core, and the only place that
+// knows how it is obtained. An Extended holds a value with a 64-bit significand
+// and the extended exponent range; every routine below rounds its exact result
+// to that format, to nearest with ties to even, and converts double operands
+// exactly. A value reaches a double only through storeDouble, which is where the
+// reduction, the determinant and the tolerance rule store into a matrix element,
+// DET or TOL. Today the format is x86-64 long double (the build refuses other
+// platforms); nothing outside this file may name that type, so that another
+// representation of the same format can stand behind the same routines.
+//
+//   add(fromDouble(1.0), 0x1p-63)  -> 1 + 2^-63            (a double would give 1)
+//   add(fromDouble(1.0), 0x1p-64)  -> 1                    (halfway: ties to even)
+//   storeDouble(multiply(4097.0, 0x1.00000000007ffp+52))
+//                                  -> 0x1.0010000000800p+64 (a double product: ...07ffp+64)
+//   storeDouble(multiply(0x1p600, 0x1p600))  -> failMath(MATH_OVERFLOW)
+#pragma once
+
+#include "textio/failure.h"
+
+namespace korap {
+
+struct Extended {
+  long double value;
+};
+
+inline Extended fromDouble(double a) { return {static_cast<long double>(a)}; }
+
+// a × b; the exact product of two doubles has up to 106 bits, so this rounds.
+inline Extended multiply(double a, double b) {
+  return {static_cast<long double>(a) * static_cast<long double>(b)};
+}
+inline Extended multiply(Extended a, double b) { return {a.value * static_cast<long double>(b)}; }
+inline Extended divide(Extended a, double b) { return {a.value / static_cast<long double>(b)}; }
+inline Extended subtract(double a, Extended b) { return {static_cast<long double>(a) - b.value}; }
+inline Extended add(Extended a, double b) { return {a.value + static_cast<long double>(b)}; }
+
+inline bool isGreater(Extended a, Extended b) { return a.value > b.value; }
+inline bool isLess(Extended a, Extended b) { return a.value < b.value; }
+
+// a rounded once to a double, to nearest with ties to even; a subnormal or zero
+// result is silent. A magnitude that rounds beyond the largest double ends the
+// program with failMath(MATH_OVERFLOW), a NaN with failMath(MATH_INVALID).
+double storeDouble(Extended a);
+
+}  // namespace korap

@@ -1,0 +1,82 @@
+// Gaussian elimination towards lower-triangular form, from the last column to
+// the second, with the sign-keeping row exchange and the three tolerance tests,
+// then the determinant as the product of the diagonal. The steps are numbered as
+// the algorithm is described; step 1 is the loop over the pivot columns.
+#include "numeric/triangularize.h"
+
+#include <cassert>
+#include <cmath>
+
+#include "numeric/extended.h"
+
+namespace korap {
+
+void triangularize(SquareMatrix& M, const int& N, const int& LD, const double& TOL, double& DET,
+                   bool& unstableFlag) {
+  // Past MAX_ORDER the last element, (N-1) x LD + (N-1), would lie beyond the storage.
+  assert(1 <= N && N <= LD && LD <= MAX_ORDER);
+  assert(TOL >= 0.0);
+  auto m = [&M, &LD](int i, int j) -> double& { return M.cell[(j - 1) * LD + (i - 1)]; };
+
+  // Step 1: pivot columns N, N-1, ..., 2; column 1 is a pivot column only when N = 1.
+  const int lastPivot = N == 1 ? 1 : 2;
+  for (int p = N; p >= lastPivot; --p) {
+    // Step 2: pick the pivot row; the diagonal wins every tie, then the smallest row.
+    double candidate = m(p, p);
+    int r = p;
+    for (int i = 1; i < p; ++i) {
+      if (std::fabs(m(i, p)) > std::fabs(candidate)) {
+        candidate = m(i, p);
+        r = i;
+      }
+    }
+
+    // Step 3: exchange rows r and p, negating the row moved out of the pivot place.
+    // Columns beyond p are zero in both rows.
+    if (r != p) {
+      for (int L = 1; L <= p; ++L) {
+        const double t = m(r, L);
+        m(r, L) = -m(p, L);
+        m(p, L) = t;
+      }
+    }
+
+    // Step 4: is the pivot usable?
+    const double pivot = m(p, p);
+    if (std::fabs(pivot) > TOL) {
+      // Step 5: clear the column above the pivot; an element at or below TOL is
+      // just replaced by zero. The product comes before the division, for every
+      // element: no multiplier is formed on its own.
+      for (int i = 1; i < p; ++i) {
+        const double above = m(i, p);
+        if (std::fabs(above) > TOL) {
+          for (int L = 1; L < p; ++L) {
+            Extended q = multiply(m(p, L), above);
+            q = divide(q, pivot);
+            m(i, L) = storeDouble(subtract(m(i, L), q));
+          }
+        }
+        m(i, p) = 0.0;
+      }
+    } else {
+      // Step 6: small pivot. Clear rows 1..p of the column; the rows below keep
+      // their elements. Only a pivot that was not exactly zero is unstable.
+      for (int i = 1; i <= p; ++i) m(i, p) = 0.0;
+      if (pivot != 0.0) unstableFlag = true;
+    }
+  }
+
+  // Step 7: the determinant, stopping at the first diagonal element at or below TOL.
+  DET = 1.0;
+  for (int j = 1; j <= N; ++j) {
+    const double d = m(j, j);
+    if (std::fabs(d) > TOL) {
+      DET = storeDouble(multiply(d, DET));
+    } else {
+      DET = 0.0;  // later diagonal elements are not looked at
+      break;
+    }
+  }
+}
+
+}  // namespace korap

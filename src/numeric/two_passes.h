@@ -1,0 +1,29 @@
+// The two reductions of a run and the tolerance rule between them.
+#pragma once
+
+#include "numeric/square_matrix.h"
+
+namespace korap {
+
+// twoPasses copies the matrix as entered, reduces it twice and keeps both
+// reductions:
+//
+//   B = A (leading N x N block);  EPS = machineEpsilon;  TOL = EPS;
+//   triangularize(A, N, 99, TOL, DET, unstableFlag);   DET = D1
+//   toleranceRule(D1, N, EPS, TOL);  unstableFlag = false;
+//   triangularize(B, N, 99, TOL, DET, unstableFlag);
+//
+//   A             [in,out] SquareMatrix. On entry the matrix as entered; on exit
+//                 the first pass's reduction. Only the leading N x N block is used.
+//   B             [out] SquareMatrix. Its block receives an exact copy of A's
+//                 (signs of zeros included) and ends as the second pass's
+//                 reduction; elements outside the block are not written.
+//   N             [in] int, 1 <= N <= MAX_ORDER. The order.
+//   EPS           [out] double. The precision unit, 2^-64.
+//   TOL           [out] double. The second pass's tolerance.
+//   DET           [out] double. The second pass's determinant.
+//   unstableFlag  [out] bool. The second pass's flag; the first pass's is discarded.
+void twoPasses(SquareMatrix& A, SquareMatrix& B, const int& N, double& EPS, double& TOL, double& DET,
+               bool& unstableFlag);
+
+}  // namespace korap

@@ -1,0 +1,88 @@
+// List-directed records: texts stand as they are, numbers take fixed fields of
+// 11 (integers) or 24 (reals) columns, one column more right after another
+// number, and a record wraps when its 79 columns after the leading blank run out.
+#include "textio/list_write.h"
+
+#include <cassert>
+
+#include "textio/edit.h"
+#include "textio/failure.h"
+#include "textio/write_to.h"
+#include "textio/record.h"
+
+namespace korap {
+
+namespace {
+
+constexpr int INTEGER_FIELD = 11;
+constexpr int REAL_FIELD = 24;
+
+struct ListState {
+  Record record;
+  int columnsLeft = LIST_LINE_COLUMNS;
+  bool previousWasNumber = false;
+};
+
+// A new record opens with one pending blank, its carriage control on the console.
+void newLine(ListState& s, int blanks) {
+  startRecord(s.record);
+  addBlanks(s.record, blanks);
+  s.columnsLeft = LIST_LINE_COLUMNS;
+}
+
+void writeText(ListState& s, std::string_view text) {
+  while (static_cast<int>(text.size()) >= s.columnsLeft) {  // fills the line?
+    putText(s.record, text.substr(0, static_cast<size_t>(s.columnsLeft)));
+    text.remove_prefix(static_cast<size_t>(s.columnsLeft));
+    endRecord(s.record);
+    newLine(s, 1);
+  }
+  putText(s.record, text);
+  s.columnsLeft -= static_cast<int>(text.size());
+  s.previousWasNumber = false;
+}
+
+void writeNumber(ListState& s, const OutputItem& item) {
+  int W = (item.kind == ItemKind::INTEGER ? INTEGER_FIELD : REAL_FIELD) + (s.previousWasNumber ? 1 : 0);
+  if (W >= LIST_LINE_COLUMNS) failIo(IO_LIST_FIELD_TOO_WIDE);
+
+  char text[FIELD_TEXT_LIMIT];
+  int L = 0;
+  bool fits = true;
+  if (item.kind == ItemKind::INTEGER)
+    editInteger(item.integer, 1, text, L);
+  else
+    editReal(item.real, LIST_DIRECTED_FORM, text, L, fits);
+  assert(fits && L <= W);  // 11 holds "-2147483648", 24 the longest real
+
+  if (W >= s.columnsLeft) {  // no room left on this line?
+    endRecord(s.record);
+    newLine(s, 0);  // the field's own blanks open the new record
+  }
+  addBlanks(s.record, W - L);
+  putText(s.record, std::string_view(text, static_cast<size_t>(L)));
+  s.columnsLeft -= W;
+  s.previousWasNumber = true;
+}
+
+}  // namespace
+
+void listDirectedWrite(std::span<const OutputItem> items, const RecordSink& sink) {
+  ListState s;
+  s.record.sink = sink;
+  newLine(s, 1);
+  for (const OutputItem& item : items) {
+    if (item.kind == ItemKind::TEXT)
+      writeText(s, item.text);
+    else
+      writeNumber(s, item);
+  }
+  endRecord(s.record);
+}
+
+void listDirectedWrite(std::span<const OutputItem> items) {
+  noteIoStatement(IoStatement::WRITE, "CON");
+  listDirectedWrite(items, consoleSink());
+}
+
+}  // namespace korap

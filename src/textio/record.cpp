@@ -1,0 +1,76 @@
+// Record assembly with pending blanks, streamed to its channel in pieces so a
+// record of any length passes through a fixed buffer.
+#include "textio/record.h"
+
+#include "textio/report_file.h"
+
+namespace korap {
+
+namespace {
+
+void handOn(Record& r) {
+  r.sink.piece(r.sink.target, std::string_view(r.piece, static_cast<size_t>(r.count)), !r.started);
+  r.started = true;
+  r.count = 0;
+}
+
+void put(Record& r, char c) {
+  if (r.count == RECORD_PIECE_SIZE) handOn(r);  // piece full?
+  r.piece[r.count++] = c;
+}
+
+void putPending(Record& r) {
+  for (; r.pending > 0; --r.pending) put(r, ' ');
+}
+
+void consolePiece(void*, std::string_view piece, bool first) {
+  if (first)
+    showRecord(piece);
+  else
+    continueRecord(piece);
+}
+
+void consoleEnd(void*) {}
+
+void reportPiece(void* target, std::string_view piece, bool) {
+  writeRecordPiece(*static_cast<ReportFile*>(target), piece);
+}
+
+void reportEnd(void* target) { finishRecord(*static_cast<ReportFile*>(target)); }
+
+}  // namespace
+
+RecordSink consoleSink() { return {consolePiece, consoleEnd, nullptr}; }
+RecordSink reportSink(ReportFile& report) { return {reportPiece, reportEnd, &report}; }
+
+void startRecord(Record& record) {
+  record.count = 0;
+  record.pending = 0;
+  record.started = false;
+}
+
+void addBlanks(Record& record, int n) { record.pending += n; }
+
+void dropBlanks(Record& record) { record.pending = 0; }
+
+void putText(Record& record, std::string_view text) {
+  if (text.empty()) return;  // nothing follows the pending blanks yet
+  putPending(record);
+  for (char c : text) put(record, c);
+}
+
+void putRepeated(Record& record, char c, int n) {
+  if (n <= 0) return;
+  putPending(record);
+  for (int k = 0; k < n; ++k) put(record, c);
+}
+
+void endRecord(Record& record) {
+  record.pending = 0;
+  if (record.count > 0 || !record.started) handOn(record);
+  record.sink.end(record.sink.target);
+  startRecord(record);
+}
+
+}  // namespace korap
+

@@ -1,0 +1,404 @@
+// List-directed reads: a table of typed input, item kind and the value or the
+// failure number it gives; then reads of several items (nulls, slash, repeat
+// counts), successive reads over one input, and what a read does to the screen.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console_fixture.h"
+#include "textio/reader.h"
+
+namespace korap::test {
+namespace {
+
+constexpr std::int32_t START_INTEGER = 77;  // what a null value leaves in place
+constexpr double START_REAL = 0.125;
+
+double fromBits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
+
+using Reader = PipeConsole;
+
+// ---- one integer item -----------------------------------------------------
+
+struct IntegerCase {
+  const char* input;
+  std::int32_t value;  // when failure is 0
+  int failure;
+};
+
+const IntegerCase INTEGER_CASES[] = {
+    {"3\n", 3, 0},
+    {"   3   \n", 3, 0},
+    {"\t3\n", 3, 0},
+    {"3 4\n", 3, 0},                 // the rest of the line is dropped
+    {"3,4\n", 3, 0},
+    {"+3\n", 3, 0},
+    {"-3\n", -3, 0},
+    {"\n\n  \n3\n", 3, 0},           // empty lines and blank lines are no answer
+    {"3\r\n", 3, 0},
+    {"3", 3, 0},                     // a last line without its line end
+    {"5/\n", 5, 0},
+    {"+\n", 0, 0},                   // a sign alone
+    {"-\n", 0, 0},
+    {"007\n", 7, 0},
+    {",\n", START_INTEGER, 0},       // null values
+    {"/\n", START_INTEGER, 0},
+    {"  ,5\n", START_INTEGER, 0},
+    {"2*7\n", 7, 0},
+    {"-1*7\n", 7, 0},                // any count but 0 reads the value once
+    {"2*\n", START_INTEGER, 0},      // r* then a separator: nulls
+    {"2*,5\n", START_INTEGER, 0},
+    {"2* 5\n", START_INTEGER, 0},
+    {"2147483647\n", 2147483647, 0},
+    {"-2147483647\n", -2147483647, 0},
+    {"000000000002147483647\n", 2147483647, 0},
+    {"16#1F\n", 31, 0},
+    {"16#1f\n", 31, 0},
+    {"#ff\n", 255, 0},               // an empty base is 16
+    {"0#10\n", 16, 0},               // and so is 0
+    {"2#101\n", 5, 0},
+    {"36#Zz\n", 35 * 36 + 35, 0},
+    {"-16#1F\n", -31, 0},
+    {"16#7FFFFFFF\n", 2147483647, 0},
+    {"2147483648\n", 0, IO_INTEGER_OVERFLOW},
+    {"-2147483648\n", 0, IO_INTEGER_OVERFLOW},
+    {"99999999999999999999\n", 0, IO_INTEGER_OVERFLOW},
+    {"16#80000000\n", 0, IO_INTEGER_OVERFLOW},
+    {"3.5\n", 0, IO_INTEGER_SYNTAX},
+    {"1e3\n", 0, IO_INTEGER_SYNTAX},
+    {"abc\n", 0, IO_INTEGER_SYNTAX},
+    {"+-3\n", 0, IO_INTEGER_SYNTAX},
+    {"3-\n", 0, IO_INTEGER_SYNTAX},
+    {"99999999999x\n", 0, IO_INTEGER_SYNTAX},  // a bad character before a magnitude too large
+    {"2#2\n", 0, IO_INTEGER_SYNTAX},           // not a digit of base 2
+    {"16#G\n", 0, IO_INTEGER_SYNTAX},
+    {"1x#1\n", 0, IO_INTEGER_SYNTAX},
+    {"a*7\n", 0, IO_INTEGER_SYNTAX},           // a repeat count is read as an integer
+    {"16#1F#2\n", 0, IO_BASE_SECOND_HASH},
+    {"##\n", 0, IO_BASE_SECOND_HASH},
+    {"1#1\n", 0, IO_BASE_RANGE},
+    {"37#1\n", 0, IO_BASE_RANGE},
+    {"99999999999#1\n", 0, IO_BASE_RANGE},
+    {"0*7\n", 0, IO_REPEAT_ZERO},
+    {"*7\n", 0, IO_REPEAT_ZERO},
+    {"2*3*4\n", 0, IO_REPEAT_TWICE},
+    {"2**\n", 0, IO_REPEAT_TWICE},
+    {"'abc'\n", 0, IO_QUOTED_FOR_NUMBER},
+    {"(1,2)\n", 0, IO_QUOTED_FOR_NUMBER},
+    {"2*'x'\n", 0, IO_QUOTED_FOR_NUMBER},
+    {"", 0, IO_END_OF_INPUT},
+    {"\n\n", 0, IO_END_OF_INPUT},              // only empty lines, then the end
+    {"\x1a\r\n", 0, IO_END_OF_INPUT},
+    {"\x1a\n", 0, IO_END_OF_INPUT},
+};
+
+TEST_F(Reader, IntegerTokens) {
+  for (const IntegerCase& c : INTEGER_CASES) {
+    reopen();
+    feed(c.input);
+    endInput();
+    std::int32_t n = START_INTEGER;
+    int failure = failureOf([&] { listDirectedRead({integerTarget(n)}); });
+    EXPECT_EQ(failure, c.failure) << '"' << c.input << '"';
+    if (c.failure == 0) {
+      EXPECT_EQ(n, c.value) << '"' << c.input << '"';
+    }
+  }
+}
+
+// ---- one real item --------------------------------------------------------
+
+struct RealCase {
+  const char* input;
+  double value;  // when failure is 0; compared bit for bit
+  int failure;
+};
+
+const RealCase REAL_CASES[] = {
+    {"1,5\n", 1.0, 0},  // the comma parts values, it is no decimal mark
+    {"2.5E-3\n", 0.0025, 0},
+    {"2.5e-3\n", 0.0025, 0},
+    {"2.5d-3\n", 0.0025, 0},
+    {"2.5D-3\n", 0.0025, 0},
+    {"2.5-3\n", 0.0025, 0},  // a sign alone starts the exponent
+    {"1.5+3\n", 1500.0, 0},
+    {"1d3\n", 1000.0, 0},
+    {"1e+03\n", 1000.0, 0},
+    {"3\n", 3.0, 0},
+    {"-3.\n", -3.0, 0},
+    {".5\n", 0.5, 0},
+    {"0.1\n", 0.1, 0},
+    {"-17.25e0\n", -17.25, 0},
+    {"00000000000000000000001.5\n", 1.5, 0},      // leading zeros are not significant
+    {"0.000000000000000000000000123\n", 1.23e-25, 0},
+    {"2*7\n", 7.0, 0},
+    {"1.5/\n", 1.5, 0},
+    // Only 0 in the mantissa, or nothing: +0.0, never -0.0, whatever the exponent.
+    {".\n", 0.0, 0},
+    {"+\n", 0.0, 0},
+    {"-\n", 0.0, 0},
+    {"-0.0\n", 0.0, 0},
+    {"e5\n", 0.0, 0},
+    {"-.0e-5\n", 0.0, 0},
+    {"0e99999\n", 0.0, 0},
+    {",\n", START_REAL, 0},
+    {"/\n", START_REAL, 0},
+    // Digits after the 18th are ignored before the one rounding: 2^53 + 1 with
+    // a tail, cut to 18 digits, is a tie and goes to even, though the full
+    // text lies above it.
+    {"9007199254740993.00000001\n", 9007199254740992.0, 0},
+    {"9007199254740993.001\n", 9007199254740992.0, 0},
+    {"9007199254740993.01\n", 9007199254740994.0, 0},  // the 18th digit still counts
+    // The top of the range: the 19th digit cannot push the value over.
+    {"1.7976931348623157e308\n", DBL_MAX, 0},
+    {"1.79769313486231580e308\n", DBL_MAX, 0},
+    {"1.797693134862315809e308\n", DBL_MAX, 0},
+    {"1.79769313486231581e308\n", 0, IO_REAL_OVERFLOW},
+    {"1.8e308\n", 0, IO_REAL_OVERFLOW},
+    {"1e999\n", 0, IO_REAL_OVERFLOW},
+    {"-1e999\n", 0, IO_REAL_OVERFLOW},
+    {"1e99999999999999\n", 0, IO_REAL_OVERFLOW},
+    // The bottom: denormals, then zero, without failure.
+    {"2.2250738585072014e-308\n", DBL_MIN, 0},
+    {"4.9406564584124654e-324\n", fromBits(1), 0},
+    {"2.48e-324\n", fromBits(1), 0},   // above half the smallest denormal
+    {"2.47e-324\n", 0.0, 0},           // below it
+    {"-2.47e-324\n", 0.0, 0},          // zero without a sign
+    {"-4.9406564584124654e-324\n", -fromBits(1), 0},
+    {"1e-400\n", 0.0, 0},
+    {"1e-99999999999999\n", 0.0, 0},
+    {"1000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000\n",
+     1e99, 0},  // 100 characters
+    {"10000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000\n",
+     0, IO_REAL_SYNTAX},  // 101
+    {"abc\n", 0, IO_REAL_SYNTAX},
+    {"1.5x\n", 0, IO_REAL_SYNTAX},
+    {"1.5.3\n", 0, IO_REAL_SYNTAX},
+    {"5..\n", 0, IO_REAL_SYNTAX},
+    {"1e\n", 0, IO_REAL_SYNTAX},
+    {"1e+\n", 0, IO_REAL_SYNTAX},
+    {"1+\n", 0, IO_REAL_SYNTAX},
+    {"1e5x\n", 0, IO_REAL_SYNTAX},
+    {"1e5.0\n", 0, IO_REAL_SYNTAX},
+    {"e\n", 0, IO_REAL_SYNTAX},
+    {"16#1F\n", 0, IO_REAL_SYNTAX},
+    {"inf\n", 0, IO_REAL_SYNTAX},
+    {"nan\n", 0, IO_REAL_SYNTAX},
+    {"..\n", 0, IO_REAL_SECOND_POINT},
+    {"-..5\n", 0, IO_REAL_SECOND_POINT},
+    {"0*1.5\n", 0, IO_REPEAT_ZERO},
+    {"'1.5'\n", 0, IO_QUOTED_FOR_NUMBER},
+    {"(1.5,2)\n", 0, IO_QUOTED_FOR_NUMBER},
+    {"", 0, IO_END_OF_INPUT},
+    {"\x1a\r\n", 0, IO_END_OF_INPUT},
+};
+
+TEST_F(Reader, RealTokens) {
+  for (const RealCase& c : REAL_CASES) {
+    reopen();
+    feed(c.input);
+    endInput();
+    double x = START_REAL;
+    int failure = failureOf([&] { listDirectedRead({realTarget(x)}); });
+    EXPECT_EQ(failure, c.failure) << '"' << c.input << '"';
+    if (c.failure == 0) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(x), std::bit_cast<std::uint64_t>(c.value))
+          << '"' << c.input << "\" gave " << x;
+    }
+  }
+}
+
+TEST_F(Reader, EighteenDigitsRoundedOnceAgreeWithTheLibrary) {
+  // Random 30-digit mantissas: the value must be strtod's rounding of their
+  // first 18 digits, whatever the other 12 are.
+  std::srand(7);
+  for (int k = 0; k < 300; ++k) {
+    std::string digits;
+    for (int d = 0; d < 30; ++d) digits += static_cast<char>('0' + (d == 0 ? 1 + std::rand() % 9 : std::rand() % 10));
+    int exponent = std::rand() % 600 - 300;
+    std::string typed = digits.substr(0, 1) + "." + digits.substr(1) + "e" + std::to_string(exponent);
+    std::string cut = digits.substr(0, 1) + "." + digits.substr(1, 17) + "e" + std::to_string(exponent);
+    reopen();
+    feed(typed + "\n");
+    double x = START_REAL;
+    ASSERT_EQ(failureOf([&] { listDirectedRead({realTarget(x)}); }), 0) << typed;
+    EXPECT_EQ(x, std::strtod(cut.c_str(), nullptr)) << typed;
+  }
+}
+
+TEST_F(Reader, TokensLongerThanAnyLineOfATerminal) {
+  reopen();
+  feed(std::string(300, '1') + "\n");
+  std::int32_t n = START_INTEGER;
+  EXPECT_EQ(failureOf([&] { listDirectedRead({integerTarget(n)}); }), IO_INTEGER_OVERFLOW);
+  reopen();
+  feed(std::string(300, '1') + "\n");
+  double x = START_REAL;
+  EXPECT_EQ(failureOf([&] { listDirectedRead({realTarget(x)}); }), IO_REAL_SYNTAX);
+}
+
+TEST_F(Reader, TokenAcrossTwoPiecesOfALongFileLine) {
+  feed(std::string(130, ' ') + "12345 6\n7\n");
+  std::int32_t n = 0;
+  listDirectedRead({integerTarget(n)});
+  EXPECT_EQ(n, 12345);
+  listDirectedRead({integerTarget(n)});
+  EXPECT_EQ(n, 7);  // the rest of the long line went with the first read
+}
+
+// ---- several items in one read --------------------------------------------
+
+TEST_F(Reader, SeveralItems) {
+  constexpr std::int32_t K = START_INTEGER;
+  struct Case {
+    const char* input;
+    std::vector<std::int32_t> values;
+  };
+  const Case cases[] = {
+      {"1 2 3\n", {1, 2, 3}},
+      {"1,2,3\n", {1, 2, 3}},
+      {"1 ,2 , 3\n", {1, 2, 3}},      // blanks and one comma are one separator
+      {"1,,3\n", {1, K, 3}},           // a comma after a comma: a null
+      {"1, ,3\n", {1, K, 3}},
+      {",2,\n4\n", {K, 2, 4}},         // a line end after a comma is no null
+      {"1\n2\n\n3\n", {1, 2, 3}},      // the values on several lines
+      {"1\n,2\n3\n", {1, 2, 3}},       // the line end separated 1 already
+      {"1/\n", {1, K, K}},             // the slash ends the read
+      {"1 /2\n", {1, K, K}},
+      {"2*5 6\n", {5, 5, 6}},
+      {"2*5/\n", {5, 5, K}},          // the slash waits for the repeats
+      {"3*\n", {K, K, K}},
+      {"2*,9\n", {K, K, 9}},
+      {"1 2 3 4 5\n", {1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    reopen();
+    feed(c.input);
+    endInput();
+    std::int32_t v[3] = {K, K, K};
+    ASSERT_EQ(failureOf([&] { listDirectedRead({integerTarget(v[0]), integerTarget(v[1]), integerTarget(v[2])}); }), 0)
+        << c.input;
+    EXPECT_EQ(std::vector<std::int32_t>(v, v + 3), c.values) << c.input;
+  }
+}
+
+TEST_F(Reader, MixedItemsTakeTheRepeatedTokenEachInItsKind) {
+  feed("2*16\n");
+  std::int32_t n = 0;
+  double x = 0;
+  listDirectedRead({integerTarget(n), realTarget(x)});
+  EXPECT_EQ(n, 16);
+  EXPECT_EQ(x, 16.0);
+}
+
+// ---- successive reads -----------------------------------------------------
+
+TEST_F(Reader, WholeRunOfLinesInOneChunk) {
+  feed("2\n1\n3 99\n\n2\r\n4\n");  // more than one read takes, all in one write
+  endInput();
+  std::int32_t n = 0;
+  listDirectedRead({integerTarget(n)});
+  EXPECT_EQ(n, 2);
+  double a[4] = {};
+  for (double& x : a) listDirectedRead({realTarget(x)});
+  EXPECT_EQ(std::vector<double>(a, a + 4), (std::vector<double>{1, 3, 2, 4}));
+  EXPECT_EQ(failureOf([&] { listDirectedRead({integerTarget(n)}); }), IO_END_OF_INPUT);
+}
+
+TEST_F(Reader, CrLfLineEnds) {
+  feed("3\r\n,\r\n\r\n-1.5\r\n");
+  endInput();
+  std::int32_t n = 0;
+  double x = 9, y = 9;
+  listDirectedRead({integerTarget(n)});
+  listDirectedRead({realTarget(x)});
+  listDirectedRead({realTarget(y)});
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(x, 9);  // the lone comma
+  EXPECT_EQ(y, -1.5);
+}
+
+TEST_F(Reader, PipeFedSlowlyInPieces) {
+  std::thread writer([this] {
+    for (std::string_view piece : {"1", "2", " 9\n", "\n", "-", "4.", "5", "\n"}) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      feed(piece);
+    }
+    endInput();
+  });
+  std::int32_t n = 0;
+  double x = 0;
+  listDirectedRead({integerTarget(n)});
+  listDirectedRead({realTarget(x)});
+  writer.join();
+  EXPECT_EQ(n, 12);
+  EXPECT_EQ(x, -4.5);
+}
+
+TEST_F(Reader, ValueAfterCtrlZLineIsNeverReached) {
+  feed("1\n\x1a\n2\n");
+  std::int32_t n = 0;
+  listDirectedRead({integerTarget(n)});
+  EXPECT_EQ(failureOf([&] { listDirectedRead({integerTarget(n)}); }), IO_END_OF_INPUT);
+  EXPECT_EQ(n, 1);
+}
+
+// ---- the screen around a read ---------------------------------------------
+
+TEST_F(Reader, RedirectedInputSendsNothingBeforeTheReadAndKeepsTheLineOpen) {
+  feed("3\n4\n");
+  std::int32_t n = 0;
+  showRecord(" ----->");
+  listDirectedRead({integerTarget(n)});
+  EXPECT_TRUE(lineOpen());
+  showRecord(" ---->");
+  listDirectedRead({integerTarget(n)});
+  closeConsole();
+  EXPECT_EQ(screen(), "----->\r\n---->\r\n");  // the prompts stand one per line
+}
+
+TEST_F(Reader, FailureNamesTheReadOnTheConsole) {
+  noteIoStatement(IoStatement::WRITE, "matrice.dae");
+  feed("abc\n");
+  std::int32_t n = 0;
+  EXPECT_EQ(failureOf([&] { listDirectedRead({integerTarget(n)}); }), IO_INTEGER_SYNTAX);
+  // The report's first line is checked byte for byte in failure_test; here
+  // only that the read named its statement before it failed.
+  setFailureTrap(nullptr);
+  EXPECT_EXIT(failIo(IO_INTEGER_SYNTAX), ::testing::ExitedWithCode(1), "READ\\(CON\\)");
+}
+
+using ReaderOnTerminal = TerminalConsole;
+
+TEST_F(ReaderOnTerminal, ReadStartsBelowThePromptAndTheTypedEnterEndsTheLine) {
+  std::thread typist = typeAfter("----->\r\n", "\r3\r");  // an empty line first
+  std::int32_t n = 0;
+  showRecord(" ----->");
+  listDirectedRead({integerTarget(n)});
+  typist.join();
+  EXPECT_EQ(n, 3);
+  EXPECT_FALSE(lineOpen());
+  showRecord(" ---->");
+  closeConsole();
+  // The prompt, the read's line end, the echo of the two typed lines, then the
+  // next prompt straight on the line the echo of Enter reached.
+  EXPECT_EQ(screen(), "----->\r\n\n3\n---->\r\n");
+}
+
+TEST_F(ReaderOnTerminal, CtrlZLineLeavesTheLineEndToCloseConsole) {
+  std::thread typist = typeAfter("----->\r\n", "\x16\x1a\r");
+  std::int32_t n = 0;
+  showRecord(" ----->");
+  EXPECT_EQ(failureOf([&] { listDirectedRead({integerTarget(n)}); }), IO_END_OF_INPUT);
+  typist.join();
+  EXPECT_TRUE(lineOpen());
+}
+
+}  // namespace
+}  // namespace korap::test
