@@ -12,7 +12,7 @@ targets=(reader format edit)
 
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DKORAP_FUZZ=ON -DBUILD_TESTING=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null
+cmake --build "$build" -j"${KORAP_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}" >/dev/null
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
