@@ -14,7 +14,7 @@ trap 'rm -rf "$scratch"' EXIT
 
 # The order, then N x N elements column by column, then the pause's empty answer.
 input() {
-  awk -v n="$1" 'BEGIN { print n; for (k = 0; k < n * n; ++k) printf "%.6f\n", (k * 7919 % 1000) / 1000 - 0.5; print "" }'
+  awk -v n="$1" 'BEGIN { print n; x = 1; for (k = 0; k < n * n; ++k) { x = x * 16807 % 2147483647; printf "%.9f\n", x / 2147483647 - 0.5 }; print "" }'
 }
 
 failed=0
