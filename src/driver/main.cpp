@@ -7,13 +7,10 @@
 
 #include "driver/dialogue.h"
 #include "driver/echo.h"
-#include "driver/matrix_copy.h"
 #include "driver/result_box.h"
 #include "driver/title_screen.h"
-#include "numeric/machine_epsilon.h"
 #include "numeric/square_matrix.h"
-#include "numeric/tolerance_rule.h"
-#include "numeric/triangularize.h"
+#include "numeric/two_passes.h"
 #include "reports/input_report.h"
 #include "reports/separator.h"
 #include "reports/triangular_report.h"
@@ -30,7 +27,6 @@ double EPS = 0.0;           // precision unit of the extended arithmetic
 double TOL = 0.0;           // EPS for the first pass, the tolerance rule's value for the second
 double DET = 0.0;           // first pass's value feeds the rule only; the second's is the result
 bool unstableFlag = false;  // set by a pass; only the second pass's value is reported
-std::int32_t LD = 0;        // leading dimension of both matrices
 char rowFormat[ROW_FORMAT_LENGTH] = {};
 SeparatorCell separatorCell[MAX_ORDER] = {};
 
@@ -40,8 +36,7 @@ SeparatorCell separatorCell[MAX_ORDER] = {};
 int main() {
   using namespace korap;
   openConsole();                                                       // standard input and output
-  LD = MAX_ORDER;                                                      // 1: the storage of every matrix,
-  fillSeparatorCells(separatorCell);                                   //    and the report separators
+  fillSeparatorCells(separatorCell);                                   // 1: the report separators
   unstableFlag = false;                                                // 2: no pass has run
   showTitleScreen();                                                   // 3: banner and credits
   askOrder(N);                                                         // 4: four prompts, one read
@@ -50,12 +45,8 @@ int main() {
   enterElements(A, N);                                                 // 6: column by column
   if (N <= ECHO_LIMIT) echoInputMatrix(A, N, rowFormat);               // 7: small enough to show?
   writeInputReport(A, N, separatorCell);                               // 8: "matrice.dae"
-  copyLeadingBlock(A, B, N);                                           // 9: B = A, block only
-  machineEpsilon(EPS); TOL = EPS;                                      // 10: first tolerance
-  triangularize(A, N, LD, TOL, DET, unstableFlag);                     // 11: first pass, on A
-  toleranceRule(DET, N, EPS, TOL);                                     // 12: TOL from the first DET
-  unstableFlag = false;                                                // 13: drop the first pass's flag
-  triangularize(B, N, LD, TOL, DET, unstableFlag);                     // 14: second pass, on B
+  twoPasses(A, B, N, EPS, TOL, DET, unstableFlag);                     // 9-14: copy, EPS, first pass on A,
+                                                                       //   rule, flag cleared, second on B
   if (N <= ECHO_LIMIT) echoTriangularMatrix(B, N, rowFormat);          // 15: small enough to show?
   writeTriangularReport(A, N, separatorCell, DET, TOL, unstableFlag);  // 16: "matrice.tri"
   showResultBox(DET, TOL, unstableFlag);                               // 17: determinant and tolerance
