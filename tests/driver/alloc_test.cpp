@@ -46,7 +46,7 @@ bool counting = false;
 Counts counts;
 int resultFd = -1;
 
-void note(std::size_t n) {
+[[maybe_unused]] void note(std::size_t n) {
   if (!counting) return;
   if (counts.allocations < SIZE_LIMIT) counts.size[counts.allocations] = n;
   ++counts.allocations;
