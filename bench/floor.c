@@ -94,15 +94,16 @@ static void showReal(const char *before, double v, const char *after) {
   show(record);
 }
 
+/* The title screen as the program shows it, record by record. */
 static const char *const TITLE[] = {
     "               ",
     "               ",
     "               ",
-    "                 KK   KK    OOOOOOO    RR R RR        A       PP P PP",
-    "                KK  KK    OO     OO   RR    RR      AA AA     PP    PP",
-    "               KKKK      OO     OO   RR  RR       AA   AA    PP P PP",
-    "              KK  KK    OO     OO   RR    RR    AA A A AA   PP",
-    "             KK   KK    OOOOOOO    RR      RR  AA       AA  PP",
+    "                 KK     KK    OO O OO    RR R RR       AA A AA    PP P PP",
+    "                KK   KK      OO   OO    RR    RR      AA   AA    PP   PP",
+    "               KK KK        OO   OO    RR  RR        AA A AA    PP P PP",
+    "              KK   KK      OO   OO    RR    RR      AA   AA    PP",
+    "             KK     KK    OO O OO    RR      RR    AA   AA    PP",
     "               ",
     "               ",
     "               ",
@@ -111,9 +112,9 @@ static const char *const TITLE[] = {
     "                     \xB3                                   \xB3",
     "                     \xB3             K O R A P             \xB3",
     "                     \xB3                                   \xB3",
-    "                     \xB3    determinante di una matrice    \xB3",
+    "                     \xB3    Determinante di una matrice    \xB3",
     "                     \xB3                                   \xB3",
-    "                     \xB3    in aritmetica a 80 bit  ...    \xB3",
+    "                     \xB3    quadrata fino all'ordine 99    \xB3",
     "                     \xB3                                   \xB3",
     "                     \xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
     "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9",
