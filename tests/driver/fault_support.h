@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -56,6 +58,20 @@ inline std::string ioReport(int number, const std::string& statement, const std:
   std::snprintf(code, sizeof code, "F%04d", number);
   return "\r\nrun-time error " + std::string(code) + ": " + statement + "(" + unit + ")\r\n- " +
          std::string(ioFailureText(number)) + "\r\n";
+}
+
+// Runs korap in dir through /bin/sh, which first runs the commands in before
+// (a limit, a change of directory) and starts korap with the redirections given
+// (such as "2>&-"), so a run can meet faults the plain runner cannot stage.
+inline ChildResult runKorapThroughShell(const std::string& before, const std::string& redirections,
+                                        const std::string& input, const std::string& dir,
+                                        const ChildOptions& options = {}) {
+  static TempDir scripts;  // apart from dir, which must hold only what the run makes
+  static int count = 0;
+  std::string script = scripts.file("run" + std::to_string(++count) + ".sh");
+  writeFile(script, "#!/bin/sh\n" + before + "\nexec '" + korapBinary() + "' " + redirections + "\n");
+  ::chmod(script.c_str(), 0755);
+  return runProgram(script, input, dir, options);
 }
 
 // How many failure reports a standard error holds.
