@@ -43,7 +43,7 @@ TEST(ReportFault, EachFileStepRefused) {
   struct Case {
     const char* what;
     std::function<void(const TempDir&)> setUp;
-    bool unprivileged;  // run as nobody, so that permission bits count
+    bool unprivileged;  // permission bits must bind the run
     int number;
     const char* statement;
     const char* unit;
@@ -70,13 +70,16 @@ TEST(ReportFault, EachFileStepRefused) {
   };
   const std::string input = wholeRun(2);
   Reference ref = referenceRun(input);
+  std::string whyNot = permissionsUnenforceable();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.unprivileged && !whyNot.empty()) {
+      std::printf("skipped: %s (%s)\n", c.what, whyNot.c_str());
+      continue;
+    }
     TempDir dir;
     c.setUp(dir);
-    ChildOptions options;
-    options.dropPrivileges = c.unprivileged;
-    ChildResult r = runKorap(input, dir.path(), options);
+    ChildResult r = c.unprivileged ? runKorapBoundByPermissions(input, dir.path()) : runKorap(input, dir.path());
     ::chmod(dir.path().c_str(), 0777);  // the temporary directory must go again
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, ioReport(c.number, c.statement, c.unit));
