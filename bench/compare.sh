@@ -5,19 +5,21 @@
 # (bench/gen_input.c), each in a fresh directory of its own from which the
 # reports of the previous run are removed before every timed run, so every run
 # creates its two reports anew. The runs alternate: ROUNDS rounds, each timing
-# both programs RUNS times, the order of the two swapped from round to round.
+# both programs RUNS times, the order of the two swapped from round to round;
+# besides the ratio of the medians over all runs it prints the median of the
+# rounds' own ratios, which a machine busy with other work disturbs less.
 # Timing is by hyperfine (installed with apt-get when missing and run as root),
 # else by bash's own clock around each run. A benchmark, not a test: it fails
 # only when a program cannot be built or does not finish its run.
 #
-#   bench/compare.sh                      # ROUNDS=5 RUNS=20 SEED=1 BUILD=build
+#   bench/compare.sh                      # ROUNDS=10 RUNS=10 SEED=1 BUILD=build
 #   ROUNDS=10 RUNS=30 bench/compare.sh
 #   KORAP=/path/to/korap bench/compare.sh # time that binary, build nothing
 #   TIMER=bash bench/compare.sh           # bash's clock even where hyperfine is
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-rounds=${ROUNDS:-5}
-runs=${RUNS:-20}
+rounds=${ROUNDS:-10}
+runs=${RUNS:-10}
 seed=${SEED:-1}
 build=${BUILD:-$top/build}
 work=$(mktemp -d)
@@ -65,24 +67,34 @@ echo "(floor)"
 grep -a -q 'VALORE NON STABILE' "$work/run-floor/matrice.tri" && echo "note: the second pass met a small pivot"
 rm -f "$work"/run-{korap,floor}/*
 
-# Timing.
+# Timing. Each round times both programs; its two medians give one paired
+# ratio, so a machine that gets busier or quieter from round to round moves
+# both programs of a round alike.
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 : >"$work/korap.times"
 : >"$work/floor.times"
+: >"$work/ratios"
+endRound() {
+  local k f
+  k=$(tail -n "$runs" "$work/korap.times" | median)
+  f=$(tail -n "$runs" "$work/floor.times" | median)
+  awk -v k="$k" -v f="$f" 'BEGIN { print k / f }' >>"$work/ratios"
+  awk -v r="$1" -v k="$k" -v f="$f" 'BEGIN { printf "  round %2d: korap %6.2f ms, floor %6.2f ms, ratio %.3f\n", r, k * 1000, f * 1000, k / f }'
+}
 timer=${TIMER:-hyperfine}
 if [ "$timer" = hyperfine ] && ! command -v hyperfine >/dev/null && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
   echo "== installing hyperfine"
   apt-get install -y hyperfine >/dev/null 2>&1 || { apt-get update >/dev/null 2>&1 && apt-get install -y hyperfine >/dev/null 2>&1; } || true
 fi
 if [ "$timer" = hyperfine ] && command -v hyperfine >/dev/null; then
-  echo "== hyperfine $(hyperfine --version | awk '{print $2}'): $rounds rounds x $runs runs of each, alternating"
+  echo "== hyperfine $(hyperfine --version | awk '{print $2}'): $rounds rounds x $runs runs of each, the order swapped every round"
   for ((r = 1; r <= rounds; r++)); do
     kcmd="cd $work/run-korap && $korap <$input >/dev/null"
     fcmd="cd $work/run-floor && $floor <$input >/dev/null"
     if ((r % 2)); then first=$kcmd second=$fcmd; else first=$fcmd second=$kcmd; fi
     hyperfine --style none --warmup 3 --runs "$runs" \
       --prepare "rm -f $work/run-korap/matrice.* $work/run-floor/matrice.*" \
-      --export-json "$work/round$r.json" "$first" "$second" >/dev/null
+      --export-json "$work/round$r.json" "$first" "$second" 2>&1 >/dev/null | grep -v -e 'Statistical outliers' -e '^ *$' || true
     # Each result's "times" array follows its "command"; sort them by program.
     awk -v dir="$work" '
       /"command":/ { who = ($0 ~ /run-korap &&/) ? "korap" : "floor" }
@@ -90,12 +102,10 @@ if [ "$timer" = hyperfine ] && command -v hyperfine >/dev/null; then
       take && /\]/ { take = 0 }
       take { gsub(/[ ,]/, ""); print >> (dir "/" who ".times") }
     ' "$work/round$r.json"
-    printf '  round %d: korap %.2f ms, floor %.2f ms\n' "$r" \
-      "$(tail -n "$runs" "$work/korap.times" | median | awk '{print $1 * 1000}')" \
-      "$(tail -n "$runs" "$work/floor.times" | median | awk '{print $1 * 1000}')"
+    endRound "$r"
   done
 else
-  echo "== bash clock: $rounds rounds x $runs runs of each, alternating"
+  echo "== bash clock: $rounds rounds x $runs runs of each, every run alternating"
   for ((r = 1; r <= rounds; r++)); do
     order="korap floor"; ((r % 2)) || order="floor korap"
     for ((k = 1; k <= runs; k++)); do
@@ -109,14 +119,21 @@ else
         echo "$t0 $t1" | awk '{ print $2 - $1 }' >>"$work/$who.times"
       done
     done
+    endRound "$r"
   done
   cd "$top"
 fi
 km=$(median <"$work/korap.times")
 fm=$(median <"$work/floor.times")
-echo "== median wall time over $(wc -l <"$work/korap.times") runs each"
-awk -v k="$km" -v f="$fm" 'BEGIN {
-  printf "korap  %.3f ms\nfloor  %.3f ms\nratio  %.3f  (korap / floor; target <= 1.0, stretch <= 0.8)\n", k * 1000, f * 1000, k / f }'
+rm_=$(median <"$work/ratios")
+kmin=$(sort -g "$work/korap.times" | head -n 1)
+fmin=$(sort -g "$work/floor.times" | head -n 1)
+echo "== wall time over $(wc -l <"$work/korap.times") runs each"
+awk -v k="$km" -v f="$fm" -v r="$rm_" -v kmin="$kmin" -v fmin="$fmin" 'BEGIN {
+  printf "korap  median %7.3f ms   fastest %7.3f ms\n", k * 1000, kmin * 1000
+  printf "floor  median %7.3f ms   fastest %7.3f ms\n", f * 1000, fmin * 1000
+  printf "ratio  %.3f  median korap / median floor (target <= 1.0, stretch <= 0.8)\n", k / f
+  printf "       %.3f  median of the per-round ratios; %.3f fastest / fastest\n", r, kmin / fmin }'
 
 # Peak resident set size, the largest of five runs each.
 echo "== peak resident set size"
@@ -133,4 +150,22 @@ if [ -x /usr/bin/time ]; then
   done
 else
   echo "/usr/bin/time is not installed (Debian package time): peak RSS not measured"
+fi
+
+# Heap allocations of the whole process, by heaptrack where it is installed
+# (Debian package heaptrack): an order-2 run (with its pause answered) and the
+# order-99 run. tests/driver/alloc_test.cpp counts those of the run alone.
+echo "== heap allocations (whole process, heaptrack)"
+if command -v heaptrack >/dev/null && command -v heaptrack_print >/dev/null; then
+  printf '2\n1\n3\n2\n4\n\n' >"$work/input2.txt"
+  for n in 2 99; do
+    in=$input; [ "$n" = 2 ] && in=$work/input2.txt
+    rm -f "$work/run-korap"/matrice.* "$work"/heap.*
+    (cd "$work/run-korap" && heaptrack -o "$work/heap" "$korap" <"$in" >/dev/null 2>&1)
+    calls=$(heaptrack_print "$work"/heap.* 2>/dev/null | awk -F': ' '/^calls to allocation functions:/ { sub(/ \(.*/, "", $2); print $2 }')
+    peak=$(heaptrack_print "$work"/heap.* 2>/dev/null | awk -F': ' '/^peak heap memory consumption:/ { print $2 }')
+    echo "order $n: ${calls:-?} calls to allocation functions, peak heap ${peak:-?}"
+  done
+else
+  echo "heaptrack is not installed: not counted here (the test driver_alloc_test counts them)"
 fi

@@ -1,9 +1,54 @@
-// Entry point of korap. The run sequence is not built yet: say so and fail,
-// rather than pretend to compute anything.
-#include <unistd.h>
+// The program: the state of one run and its fixed sequence of steps, from the
+// title screen to the result box. All run state is static, at full size, from
+// the start, so nothing is allocated while the run proceeds; every step works on
+// the leading N x N block only. Every normal end, a rejected order included, is
+// endProgram(0); the only other ends are the failures of the layers below.
+#include <cstdint>
+
+#include "driver/dialogue.h"
+#include "driver/echo.h"
+#include "driver/result_box.h"
+#include "driver/title_screen.h"
+#include "numeric/square_matrix.h"
+#include "numeric/two_passes.h"
+#include "reports/input_report.h"
+#include "reports/separator.h"
+#include "reports/triangular_report.h"
+#include "textio/console.h"
+#include "textio/failure.h"
+
+namespace korap {
+namespace {
+
+std::int32_t N = 0;         // order, read once; checked on its full 32-bit value
+SquareMatrix A;             // as typed; then the first pass's triangle, for "matrice.tri"
+SquareMatrix B;             // copy of A's block; then the second pass's triangle, for the screen
+double EPS = 0.0;           // precision unit of the extended arithmetic
+double TOL = 0.0;           // EPS for the first pass, the tolerance rule's value for the second
+double DET = 0.0;           // first pass's value feeds the rule only; the second's is the result
+bool unstableFlag = false;  // set by a pass; only the second pass's value is reported
+char rowFormat[ROW_FORMAT_LENGTH] = {};
+SeparatorCell separatorCell[MAX_ORDER] = {};
+
+}  // namespace
+}  // namespace korap
 
 int main() {
-  static const char message[] = "korap: the run sequence is not built yet\n";
-  (void)!::write(2, message, sizeof message - 1);
-  return 1;
+  using namespace korap;
+  openConsole();                                                       // standard input and output
+  fillSeparatorCells(separatorCell);                                   // 1: the report separators
+  unstableFlag = false;                                                // 2: no pass has run
+  showTitleScreen();                                                   // 3: banner and credits
+  askOrder(N);                                                         // 4: four prompts, one read
+  if (N > MAX_ORDER) { reportOrderTooLarge(); endProgram(0); }         // 5: order too large?
+  if (N < 1) { reportOrderInvalid(); endProgram(0); }                  //    zero or negative?
+  enterElements(A, N);                                                 // 6: column by column
+  if (N <= ECHO_LIMIT) echoInputMatrix(A, N, rowFormat);               // 7: small enough to show?
+  writeInputReport(A, N, separatorCell);                               // 8: "matrice.dae"
+  twoPasses(A, B, N, EPS, TOL, DET, unstableFlag);                     // 9-14: copy, EPS, first pass on A,
+                                                                       //   rule, flag cleared, second on B
+  if (N <= ECHO_LIMIT) echoTriangularMatrix(B, N, rowFormat);          // 15: small enough to show?
+  writeTriangularReport(A, N, separatorCell, DET, TOL, unstableFlag);  // 16: "matrice.tri"
+  showResultBox(DET, TOL, unstableFlag);                               // 17: determinant and tolerance
+  endProgram(0);                                                       // 18: normal end
 }

@@ -11,9 +11,10 @@ namespace korap {
 
 namespace {
 
-// The midpoint between the largest double (2^1024 - 2^971) and 2^1024, 2^1024 - 2^970. It rounds
-// to 2^1024, since the largest double has an odd significand, so every magnitude
-// from here up overflows and every magnitude below it rounds to a finite double.
+// 2^1024 - 2^970, halfway between the largest double (2^1024 - 2^971) and 2^1024.
+// It rounds to 2^1024, since the largest double has an odd significand, so every
+// magnitude from here up overflows and every magnitude below it rounds to a
+// finite double.
 constexpr long double OVERFLOW_THRESHOLD = 0x1.fffffffffffff8p+1023L;
 
 }  // namespace

@@ -3,6 +3,8 @@
 // it, the first pass's flag only until the second pass starts.
 #include "numeric/two_passes.h"
 
+#include <cassert>
+
 #include "numeric/machine_epsilon.h"
 #include "numeric/tolerance_rule.h"
 #include "numeric/triangularize.h"
@@ -11,6 +13,7 @@ namespace korap {
 
 void twoPasses(SquareMatrix& A, SquareMatrix& B, const int& N, double& EPS, double& TOL, double& DET,
                bool& unstableFlag) {
+  assert(1 <= N && N <= MAX_ORDER);
   for (int I = 1; I <= N; ++I)
     for (int J = 1; J <= N; ++J) at(B, I, J) = at(A, I, J);
   machineEpsilon(EPS);

@@ -1,16 +1,30 @@
 // The program on a real terminal. First the instrument: the 80 × 25 screen
 // model that shows what a stream leaves on the glass. Then whole runs on a
-// pseudo-terminal, typed line by line, compared byte for byte and as screens.
+// pseudo-terminal, typed line by line and compared byte for byte with what
+// the terminal must receive (the program's bytes and the terminal's echo);
+// the screens they leave, in the model and in tmux, a real terminal emulator.
 #include <gtest/gtest.h>
+#include <iconv.h>
+#include <locale.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <thread>
 
+#include "child_process.h"
+#include "expected_output.h"
+#include "pty_process.h"
 #include "screen_model.h"
+#include "textio/failure.h"
 
+namespace korap::test {
 namespace {
 
-using korap::test::ScreenModel;
 using namespace std::string_view_literals;
 
 TEST(ScreenModel, FullWidthLineDoesNotWrapButOneMoreCharacterDoes) {
@@ -81,4 +95,527 @@ TEST(ScreenModel, Utf8GlyphTakesOneCellAndUnknownControlsAreCounted) {
   EXPECT_EQ(e.strayBytes(), 3);  // ESC, and each byte of the cut character
 }
 
+
+// ---- what a terminal receives --------------------------------------------------
+
+// The stream a terminal receives from one run, built from the channel's rules:
+// a record's line end is owed until whatever comes next; a read first ends an
+// open line, then the terminal echoes the typed line and its Enter (LF, with
+// output processing off), which ends the line; the pause ends an open line,
+// shows its message with CR LF, and leaves the line open after the answer.
+struct TerminalStream {
+  std::string bytes;
+  bool open = false;
+
+  void record(const std::string& shown) {
+    if (open) bytes += CRLF;
+    bytes += shown;
+    open = true;
+  }
+  void records(const Lines& shown) {
+    for (const auto& s : shown) record(s);
+  }
+  void read(const std::string& typed) {
+    breakLine();
+    bytes += typed + "\n";
+    open = false;
+  }
+  void pause(const std::string& typed) {
+    breakLine();
+    bytes += "Premere INVIO\r\n" + typed + "\n";
+  }
+  void breakLine() {
+    if (open) bytes += CRLF;
+  }
+  void failure(int number) {  // standard error shares the terminal
+    bytes += "\r\nrun-time error F" + std::to_string(number) + ": READ(CON)\r\n- " +
+             std::string(ioFailureText(number)) + "\r\n";
+  }
+  void end() { breakLine(); }
+};
+
+// The worked run: order 2, then 1, 3, 2, 4, column by column.
+const Lines WORKED_ROWS = {"  .1E+01   .2E+01", "  .3E+01   .4E+01"};
+const Lines WORKED_TRIANGLE = {" -.5E+00", "  .3E+01   .4E+01"};
+const std::string WORKED_DET = "      -2.000000000000000";
+const std::string WORKED_TOL = "  4.336808689942018E-019";
+
+// The terminal's stream up to the pause, for the worked run.
+TerminalStream workedRunToPause() {
+  TerminalStream t;
+  t.records(titleLines());
+  t.records(orderLines());
+  t.read("2");
+  const char* typed[] = {"1", "3", "2", "4"};
+  Lines entry = entryLines(2);
+  int k = 0;
+  for (const auto& line : entry) {
+    t.record(line);
+    if (line == "---->") t.read(typed[k++]);
+  }
+  Lines echo = echoInputLines(2, WORKED_ROWS);
+  echo.resize(echo.size() - 2);  // the pause's message and answer come from the pause itself
+  t.records(echo);
+  return t;
+}
+
+void finishWorkedRun(TerminalStream& t) {
+  t.records(echoTriangleLines(2, WORKED_TRIANGLE));
+  t.records(resultBoxLines(WORKED_DET, WORKED_TOL, false));
+  t.end();
+}
+
+// Code page 437 bytes in UTF-8, by the C library's own converter.
+std::string utf8FromCp437(const std::string& bytes) {
+  iconv_t cd = iconv_open("UTF-8", "CP437");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return "";
+  std::string out(bytes.size() * 3, '\0');
+  char* ip = const_cast<char*>(bytes.data());
+  char* op = out.data();
+  size_t il = bytes.size(), ol = out.size();
+  size_t r = iconv(cd, &ip, &il, &op, &ol);
+  iconv_close(cd);
+  if (r == static_cast<size_t>(-1)) return "";
+  out.resize(out.size() - ol);
+  return out;
+}
+
+bool utf8LocaleInstalled() {
+  locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  if (l == nullptr) return false;
+  freelocale(l);
+  return true;
+}
+
+// Readable bytes for a failure message: where two streams part, and around it.
+std::string whereTheyDiffer(const std::string& want, const std::string& got) {
+  size_t at = 0;
+  while (at < want.size() && at < got.size() && want[at] == got[at]) ++at;
+  auto show = [&](const std::string& s) {
+    std::string r;
+    size_t from = at > 40 ? at - 40 : 0;
+    for (size_t k = from; k < s.size() && k < at + 40; ++k) {
+      unsigned char c = static_cast<unsigned char>(s[k]);
+      char buf[8];
+      if (c >= 0x20 && c < 0x7F) r += static_cast<char>(c);
+      else {
+        std::snprintf(buf, sizeof buf, "\\x%02X", c);
+        r += buf;
+      }
+    }
+    return r;
+  };
+  return "first difference at byte " + std::to_string(at) + "\n  want: " + show(want) + "\n  got:  " + show(got);
+}
+
+#define EXPECT_SAME_STREAM(want, got) EXPECT_TRUE((want) == (got)) << whereTheyDiffer((want), (got))
+
+// Types each answer once the stream shows what the program writes just before
+// that read (the prompt and the line end the read sends), so the echo lands
+// where a user's typing would.
+struct Answer {
+  std::string after;
+  std::string typed;
+};
+
+void typeAnswers(PtyProcess& p, const std::vector<Answer>& answers) {
+  for (const Answer& a : answers) {
+    ASSERT_TRUE(p.waitFor(a.after)) << "no \"" << a.after << "\" before typing \"" << a.typed << "\"";
+    p.typeLine(a.typed);
+  }
+}
+
+const std::vector<Answer> WORKED_ANSWERS = {{"----->\r\n", "2"}, {"---->\r\n", "1"}, {"---->\r\n", "3"},
+                                            {"---->\r\n", "2"}, {"---->\r\n", "4"}};
+
+// ---- whole runs on a pseudo-terminal --------------------------------------------
+
+class TerminalRun : public ::testing::Test {
+ protected:
+  TempDir dir;
+};
+
+TEST_F(TerminalRun, WorkedRunTypedLineByLineGivesTheExactScreenStream) {
+  PtyProcess p(dir.path());
+  ASSERT_NO_FATAL_FAILURE(typeAnswers(p, WORKED_ANSWERS));
+  ASSERT_TRUE(p.waitFor("Premere INVIO\r\n"));
+  p.typeLine("");
+  EXPECT_EQ(p.wait(), 0);
+  TerminalStream want = workedRunToPause();
+  want.pause("");
+  finishWorkedRun(want);
+  EXPECT_SAME_STREAM(want.bytes, p.screen());
+  // The same rules spelled out where reads and the pause meet the records:
+  // each read's CR LF, the echo with its LF, then text with nothing before it.
+  EXPECT_NE(p.screen().find("\r\n----->\r\n2\n     \r\nDigitare gli elementi della          1\xA6  colonna"
+                            "\r\na11,a21,......\r\npremere 'invio' dopo ogni valore\r\n---->\r\n1\n---->\r\n3\n"
+                            "     \r\nDigitare gli elementi della          2\xA6  colonna"),
+            std::string::npos);
+  EXPECT_NE(p.screen().find("  .3E+01   .4E+01\r\n    \r\n       \r\n       \r\n       \r\n"
+                            "Premere INVIO\r\n\n" + repeat(CRLF, 26 + 1) +  // 26 empty records, then the title's own
+                            "          MATRICE TRIANGOLARIZZATA"),
+            std::string::npos);
+  EXPECT_EQ(readFile(dir.file("matrice.dae")).size(), 415u);
+  EXPECT_EQ(readFile(dir.file("matrice.tri")).size(), 598u);
+}
+
+TEST_F(TerminalRun, PauseAnsweredWithACommandRunsItInOrderAndGoesOn) {
+  PtyOptions o;
+  o.env = {"SHELL=/bin/sh"};
+  PtyProcess p(dir.path(), o);
+  ASSERT_NO_FATAL_FAILURE(typeAnswers(p, WORKED_ANSWERS));
+  ASSERT_TRUE(p.waitFor("Premere INVIO\r\n"));
+  p.typeLine("echo comando-eseguito");
+  EXPECT_EQ(p.wait(), 0);
+  TerminalStream want = workedRunToPause();
+  want.pause("echo comando-eseguito");
+  want.bytes += "comando-eseguito\n";  // the command's own output, between the answer and what follows
+  finishWorkedRun(want);
+  EXPECT_SAME_STREAM(want.bytes, p.screen());
+}
+
+TEST_F(TerminalRun, PauseAnsweredWithBlanksIsLikeEnter) {
+  PtyProcess p(dir.path());
+  ASSERT_NO_FATAL_FAILURE(typeAnswers(p, WORKED_ANSWERS));
+  ASSERT_TRUE(p.waitFor("Premere INVIO\r\n"));
+  p.typeLine("   \t ");
+  EXPECT_EQ(p.wait(), 0);
+  TerminalStream want = workedRunToPause();
+  want.pause("   \t ");
+  finishWorkedRun(want);
+  EXPECT_SAME_STREAM(want.bytes, p.screen());
+}
+
+// Ctrl-D at the start of a line ends the input: at the order and at an element.
+TEST_F(TerminalRun, CtrlDAtAReadEndsTheRunWith6501) {
+  for (int reads : {0, 2}) {
+    TempDir d;
+    PtyProcess p(d.path());
+    std::vector<Answer> before(WORKED_ANSWERS.begin(), WORKED_ANSWERS.begin() + reads);
+    ASSERT_NO_FATAL_FAILURE(typeAnswers(p, before));
+    ASSERT_TRUE(p.waitFor(reads == 0 ? "----->\r\n" : "---->\r\n"));
+    p.type("\x04");
+    EXPECT_EQ(p.wait(), 1) << reads;
+    TerminalStream want;
+    want.records(titleLines());
+    want.records(orderLines());
+    if (reads == 2) {
+      want.read("2");
+      Lines entry = entryLines(2);
+      entry.resize(6);  // the first column's header and its two prompts
+      want.records({entry[0], entry[1], entry[2], entry[3], entry[4]});
+      want.read("1");
+      want.record(entry[5]);
+    }
+    want.breakLine();  // the read's own line end, then nothing is echoed for Ctrl-D
+    want.failure(IO_END_OF_INPUT);
+    want.end();
+    EXPECT_SAME_STREAM(want.bytes, p.screen());
+    EXPECT_FALSE(fileExists(d.file("matrice.dae")));
+  }
+}
+
+// The keyboard line holds 132 bytes with its line end: 131 typed characters
+// and Enter are a line, 132 are one too many.
+TEST_F(TerminalRun, TypedLineOver132BytesIs6407AndOneLessIsRead) {
+  std::string fits = std::string(130, '0') + "1";  // order 1
+  std::string over = std::string(131, '0') + "1";
+  {
+    PtyProcess p(dir.path());
+    ASSERT_NO_FATAL_FAILURE(typeAnswers(p, {{"----->\r\n", fits}, {"---->\r\n", "5"}}));
+    ASSERT_TRUE(p.waitFor("Premere INVIO\r\n"));
+    p.typeLine("");
+    EXPECT_EQ(p.wait(), 0);
+    EXPECT_NE(p.screen().find(" MATRICE DA ELABORARE            1         x          1"), std::string::npos);
+  }
+  TempDir d;
+  PtyProcess p(d.path());
+  ASSERT_NO_FATAL_FAILURE(typeAnswers(p, {{"----->\r\n", over}}));
+  EXPECT_EQ(p.wait(), 1);
+  TerminalStream want;
+  want.records(titleLines());
+  want.records(orderLines());
+  want.breakLine();
+  want.bytes += over + "\n";  // the terminal echoes the whole line as it is typed
+  want.failure(IO_LINE_TOO_LONG);
+  want.end();
+  EXPECT_SAME_STREAM(want.bytes, p.screen());
+  EXPECT_FALSE(fileExists(d.file("matrice.dae")));
+}
+
+// Under a UTF-8 locale the terminal is sent each byte's glyph in UTF-8; under
+// the C locale the same run shows the program's own bytes.
+TEST_F(TerminalRun, GlyphsInUtf8UnderAUtf8LocaleAndRawBytesUnderC) {
+  if (!utf8LocaleInstalled()) GTEST_SKIP() << "no C.UTF-8 locale";
+  TerminalStream raw = workedRunToPause();
+  raw.pause("");
+  finishWorkedRun(raw);
+  std::string utf8 = utf8FromCp437(raw.bytes);
+  ASSERT_FALSE(utf8.empty());
+  ASSERT_NE(utf8, raw.bytes);
+  struct Case {
+    std::vector<std::string> env;
+    const std::string* want;
+  };
+  const Case cases[] = {{{"LC_ALL=C.UTF-8"}, &utf8},
+                        {{"LC_ALL", "LANG=C.UTF-8"}, &utf8},
+                        {{"LC_ALL=C"}, &raw.bytes},
+                        {{"LC_ALL=C", "LANG=C.UTF-8"}, &raw.bytes}};
+  for (const Case& c : cases) {
+    TempDir d;
+    PtyOptions o;
+    o.env = c.env;
+    PtyProcess p(d.path(), o);
+    ASSERT_NO_FATAL_FAILURE(typeAnswers(p, WORKED_ANSWERS));
+    ASSERT_TRUE(p.waitFor("Premere INVIO\r\n"));
+    p.typeLine("");
+    EXPECT_EQ(p.wait(), 0);
+    EXPECT_SAME_STREAM(*c.want, p.screen()) << c.env.back();
+    // The reports never pass through the terminal's character set.
+    EXPECT_EQ(readFile(d.file("matrice.dae")).find("\xE2\x94"), std::string::npos);
+    EXPECT_NE(readFile(d.file("matrice.dae")).find("\xC4\xC5"), std::string::npos);
+  }
+}
+
+// Standard output that is not a terminal keeps the program's bytes, whatever
+// the locale: a transcript is the same under C and under UTF-8.
+TEST_F(TerminalRun, RedirectedOutputKeepsTheBytesUnderAUtf8Locale) {
+  if (!utf8LocaleInstalled()) GTEST_SKIP() << "no C.UTF-8 locale";
+  ChildOptions utf8;
+  utf8.env = {"LC_ALL=C.UTF-8"};
+  ChildResult a = runKorap("2\n1\n3\n2\n4\n\n", dir.path());
+  TempDir d;
+  ChildResult b = runKorap("2\n1\n3\n2\n4\n\n", d.path(), utf8);
+  EXPECT_EQ(a.status, 0);
+  EXPECT_EQ(b.status, 0);
+  EXPECT_SAME_STREAM(a.out, b.out);
+  EXPECT_NE(b.out.find("\xDA\xC4\xC4"), std::string::npos);
+}
+
+// A terminal the program finds without line mode and echo is put in that mode
+// for the run, so the user sees the same screen, and is given back as it was.
+TEST_F(TerminalRun, RawTerminalIsPutInLineModeWithEchoAndRestored) {
+  PtyOptions o;
+  o.echo = false;
+  o.canonical = false;
+  PtyProcess p(dir.path(), o);
+  ASSERT_NO_FATAL_FAILURE(typeAnswers(p, WORKED_ANSWERS));
+  ASSERT_TRUE(p.waitFor("Premere INVIO\r\n"));
+  p.typeLine("");
+  EXPECT_EQ(p.wait(), 0);
+  TerminalStream want = workedRunToPause();
+  want.pause("");
+  finishWorkedRun(want);
+  EXPECT_SAME_STREAM(want.bytes, p.screen());
+  termios after{};
+  ASSERT_EQ(tcgetattr(p.masterFd(), &after), 0);
+  EXPECT_EQ(after.c_lflag & (ICANON | ECHO), 0u);  // as the run found it
+}
+
+// ---- every screen fits 80 × 25 --------------------------------------------------
+
+// What the glass shows once the stream so far has reached it.
+ScreenModel screenOf(const std::string& stream) {
+  ScreenModel s;
+  s.feed(stream);
+  return s;
+}
+
+void expectClean(const ScreenModel& s, const char* what) {
+  EXPECT_EQ(s.wraps(), 0) << what;
+  EXPECT_EQ(s.strayBytes(), 0) << what;
+  EXPECT_LE(s.widestLine(), 80) << what;
+}
+
+// At the first read the banner stands on the top line and the order prompt
+// on the line above the cursor: the three leading spacers have scrolled off.
+TEST_F(TerminalRun, TitleScreenAndOrderPromptFillOneScreen) {
+  PtyProcess p(dir.path());
+  ASSERT_TRUE(p.waitFor("----->\r\n"));
+  ScreenModel s = screenOf(p.screen());
+  expectClean(s, "title");
+  Lines title = titleLines();
+  Lines order = orderLines();
+  Lines want(title.begin() + 3, title.end());
+  want.insert(want.end(), order.begin(), order.end());
+  want.push_back("");  // the cursor's line
+  for (auto& line : want) line.erase(line.find_last_not_of(' ') + 1);
+  EXPECT_EQ(s.lines(), want);
+  EXPECT_EQ(s.cursorRow(), 24);
+  EXPECT_EQ(s.cursorColumn(), 0);
+  EXPECT_EQ(s.scrolled(), 3);
+}
+
+// N = 8, the largest order shown: the entered matrix and the pause on one
+// screen, then the triangle and the result box on the last one.
+TEST_F(TerminalRun, OrderEightEchoAndResultBoxFitTheScreen) {
+  PtyOptions o;
+  o.outputProcessing = true;  // as a terminal emulator is set up: LF shown as CR LF
+  PtyProcess p(dir.path(), o);
+  std::vector<Answer> answers = {{"----->\r\r\n", "8"}};
+  for (int j = 1; j <= 8; ++j)
+    for (int i = 1; i <= 8; ++i) answers.push_back({"---->\r\r\n", i == j ? "2" : "1"});
+  ASSERT_NO_FATAL_FAILURE(typeAnswers(p, answers));
+  ASSERT_TRUE(p.waitFor("Premere INVIO\r\r\n"));
+  {
+    ScreenModel s = screenOf(p.screen());
+    expectClean(s, "entered matrix");
+    Lines want = {"", "", "         MATRICE DA ELABORARE            8         x          8", ""};
+    for (int i = 1; i <= 8; ++i) {
+      std::string row;
+      for (int j = 1; j <= 8; ++j) {
+        if (j > 1) row += ' ';
+        row += e81(i == j ? 2 : 1);
+      }
+      EXPECT_EQ(row.size(), 71u);
+      want.push_back(row);
+      want.push_back("");
+    }
+    want.insert(want.end(), {"", "", "", "Premere INVIO", ""});
+    EXPECT_EQ(s.lines(), want);
+  }
+  p.typeLine("");
+  EXPECT_EQ(p.wait(), 0);
+  ScreenModel s = screenOf(p.screen());
+  expectClean(s, "result");
+  Lines lines = s.lines();
+  EXPECT_EQ(lines[3], "          MATRICE TRIANGOLARIZZATA          8         x          8");
+  for (int i = 1; i <= 8; ++i) {
+    EXPECT_EQ(lines[static_cast<size_t>(3 + 2 * i - 1)], "") << i;
+    EXPECT_EQ(lines[static_cast<size_t>(3 + 2 * i)].size(), static_cast<size_t>(9 * i - 1)) << i;
+  }
+  const std::string pad(16, ' ');
+  EXPECT_EQ(lines[20], pad + "\xDA" + std::string(39, '\xC4') + "\xBF");
+  EXPECT_EQ(lines[21].substr(0, 31), pad + "\xB3 DETERMINANTE=");
+  EXPECT_EQ(lines[21].size(), 57u);
+  EXPECT_EQ(lines[21].back(), '\xB3');
+  EXPECT_EQ(lines[22], pad + "\xC0" + std::string(39, '\xC4') + "\xD9");
+  EXPECT_EQ(lines[23].substr(0, 37), "             Tolleranza di calcolo  =");
+  EXPECT_EQ(lines[24], "");
+  EXPECT_EQ(s.cursorRow(), 24);
+}
+
+
+// ---- the same on a real terminal emulator -----------------------------------------
+
+// A tmux session of 80 × 25 on a private server, running the program under a
+// UTF-8 locale in a directory of its own; keys are sent as a user types them,
+// the pane's output is piped to a file to wait on, and capture-pane gives the
+// screen as the emulator draws it.
+class TmuxSession {
+ public:
+  TmuxSession(const TempDir& dir) : dir_(dir) {
+    socket_ = "korap-test-" + std::to_string(getpid());
+    writeFile(dir.file("run.sh"),
+              "while [ ! -e go ]; do sleep 0.02; done\n"
+              "env -i PATH=/usr/bin:/bin LC_ALL=C.UTF-8 SHELL=/bin/sh '" + korapBinary() + "'\n"
+              "echo $? > status\n"
+              "sleep 600\n");
+    started_ = tmux("new-session -d -s k -x 80 -y 25 -c '" + dir.path() + "' 'sh run.sh'") &&
+               tmux("pipe-pane -o -t k 'cat >> " + dir.file("stream.out") + "'");
+    writeFile(dir.file("go"), "");
+  }
+  ~TmuxSession() { tmux("kill-server"); }
+
+  bool started() const { return started_; }
+
+  bool waitFor(const std::string& text) {
+    for (int k = 0; k < 1000; ++k) {
+      size_t at = readFile(dir_.file("stream.out")).find(text, mark_);
+      if (at != std::string::npos) {
+        mark_ = at + text.size();
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  void typeLine(const std::string& line) {
+    if (!line.empty()) tmux("send-keys -t k -l '" + line + "'");
+    tmux("send-keys -t k Enter");
+  }
+  // The exit status, once the program has ended; -1 if it does not.
+  int status() {
+    for (int k = 0; k < 1000; ++k) {
+      std::string st = readFile(dir_.file("status"));
+      if (!st.empty()) return std::atoi(st.c_str());
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+  }
+  Lines screen() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let the emulator draw what it read
+    Lines lines;
+    std::string cmd = "LC_ALL=C.UTF-8 tmux -u -L " + socket_ + " capture-pane -p -t k";
+    std::FILE* f = popen(cmd.c_str(), "r");
+    if (f == nullptr) return lines;
+    std::string all;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) all.append(buf, n);
+    pclose(f);
+    for (size_t from = 0; from < all.size();) {
+      size_t nl = all.find('\n', from);
+      if (nl == std::string::npos) nl = all.size();
+      std::string line = all.substr(from, nl - from);
+      line.erase(line.find_last_not_of(' ') + 1);
+      lines.push_back(line);
+      from = nl + 1;
+    }
+    return lines;
+  }
+
+ private:
+  bool tmux(const std::string& args) {
+    std::string cmd = "LC_ALL=C.UTF-8 tmux -u -L " + socket_ + " -f /dev/null " + args + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+  }
+  const TempDir& dir_;
+  std::string socket_;
+  size_t mark_ = 0;
+  bool started_ = false;
+};
+
+Lines trimmed(Lines lines) {
+  for (auto& line : lines) line.erase(line.find_last_not_of(' ') + 1);
+  return lines;
+}
+
+Lines inUtf8(const Lines& lines) {
+  Lines r;
+  for (const auto& line : lines) r.push_back(utf8FromCp437(line));
+  return r;
+}
+
+// The worked run in tmux: the title screen at the first read, and the last
+// screen with the triangle and the framed result, drawn in UTF-8 glyphs.
+TEST_F(TerminalRun, WorkedRunInARealTerminalEmulatorShowsTheGlyphs) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+  if (!utf8LocaleInstalled()) GTEST_SKIP() << "no C.UTF-8 locale";
+  TmuxSession t(dir);
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.waitFor("----->\r"));  // the pane's terminal adds its own CR before each LF
+  Lines title = titleLines();
+  Lines first(title.begin() + 3, title.end());
+  add(first, orderLines());
+  first.push_back("");
+  EXPECT_EQ(t.screen(), trimmed(inUtf8(first)));
+
+  t.typeLine("2");
+  for (const char* v : {"1", "3", "2", "4"}) {
+    ASSERT_TRUE(t.waitFor("---->\r"));
+    t.typeLine(v);
+  }
+  ASSERT_TRUE(t.waitFor("Premere INVIO\r"));
+  t.typeLine("");
+  EXPECT_EQ(t.status(), 0);
+  Lines last(15, "");
+  Lines triangle = echoTriangleLines(2, WORKED_TRIANGLE);
+  add(last, Lines(triangle.begin() + 26, triangle.end()));  // after the 26 empty records
+  add(last, resultBoxLines(WORKED_DET, WORKED_TOL, false));
+  last.push_back("");
+  EXPECT_EQ(t.screen(), trimmed(inUtf8(last)));
+}
+
 }  // namespace
+}  // namespace korap::test

@@ -37,27 +37,28 @@ inline bool sameExtended(Extended a, Extended b) { return !isLess(a, b) && !isGr
 
 inline std::uint64_t bitsOf(double v) { return std::bit_cast<std::uint64_t>(v); }
 
-// A quiet NaN whose payload names a storage position, so a sentinel that was
-// overwritten, even by another sentinel, shows.
-inline double sentinel(int position) {
-  return std::bit_cast<double>(0x7ff8000000000000u | static_cast<std::uint64_t>(position + 1));
+// A quiet NaN whose payload names a storage position and a matrix (salt), so a
+// sentinel that was overwritten, even by another matrix's sentinel, shows.
+inline double sentinel(int position, int salt = 0) {
+  return std::bit_cast<double>(0x7ff8000000000000u | static_cast<std::uint64_t>(salt) << 32 |
+                               static_cast<std::uint32_t>(position + 1));
 }
 
 // Fills every element of M outside the leading n x n block, for leading
 // dimension ld, with its sentinel.
-inline void fillOutsideBlock(SquareMatrix& M, int n, int ld) {
+inline void fillOutsideBlock(SquareMatrix& M, int n, int ld, int salt = 0) {
   for (int k = 0; k < MAX_ORDER * MAX_ORDER; ++k) {
     const int i = k % ld + 1, j = k / ld + 1;
-    if (i > n || j > n) M.cell[k] = sentinel(k);
+    if (i > n || j > n) M.cell[k] = sentinel(k, salt);
   }
 }
 
 // The positions outside the block that no longer hold their sentinel, as text.
-inline std::string changedOutsideBlock(const SquareMatrix& M, int n, int ld) {
+inline std::string changedOutsideBlock(const SquareMatrix& M, int n, int ld, int salt = 0) {
   std::string changed;
   for (int k = 0; k < MAX_ORDER * MAX_ORDER; ++k) {
     const int i = k % ld + 1, j = k / ld + 1;
-    if ((i > n || j > n) && bitsOf(M.cell[k]) != bitsOf(sentinel(k))) changed += std::to_string(k) + " ";
+    if ((i > n || j > n) && bitsOf(M.cell[k]) != bitsOf(sentinel(k, salt))) changed += std::to_string(k) + " ";
   }
   return changed;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fp_parts.h"
+#include "reference_determinant.h"
 
 namespace korap {
 namespace {
@@ -62,7 +63,8 @@ const Case CASES[] = {
      {{1, 0}, {1, 1}}, 1, false},
     {"element above the pivot just over TOL: eliminated", 2, T / 2, {{1, T}, {1, 1}},
      {{1 - T, 0}, {1, 1}}, 1 - T, false},
-    {"diagonal element equal to TOL gives 0", 2, T, {{T, 0}, {0, 1}}, {{T, 0}, {0, 1}}, 0, false},
+    {"diagonal element equal to TOL gives +0, later ones unread", 2, T, {{T, 0}, {0, -1}}, {{T, 0}, {0, -1}}, 0,
+     false},
     {"diagonal wins a tie against a negative", 2, EPS, {{1, -4}, {0, 4}}, {{1, 0}, {0, 4}}, 4, false},
     {"-0.0 column is zero: cleared to +0.0, no flag", 2, EPS, {{1, -0.0}, {2, -0.0}}, {{1, 0}, {2, 0}}, 0,
      false},
@@ -159,7 +161,7 @@ int power(int i) { return i % 5 - 2; }
 
 TEST(Triangularize, Order99ReversalExactly) {
   Guarded g;
-  for (int k = 0; k < 16; ++k) g.before[k] = g.after[k] = test::sentinel(-100 - k);
+  for (int k = 0; k < 16; ++k) g.before[k] = g.after[k] = test::sentinel(k, 2);
   int sum = 0;
   for (int i = 1; i <= 99; ++i) {
     at(g.M, i, 100 - i) = std::ldexp(1.0, power(i));
@@ -182,29 +184,9 @@ TEST(Triangularize, Order99ReversalExactly) {
       ASSERT_EQ(bitsOf(at(g.M, i, j)), bitsOf(expected)) << "(" << i << "," << j << ")";
     }
   for (int k = 0; k < 16; ++k) {
-    EXPECT_EQ(bitsOf(g.before[k]), bitsOf(test::sentinel(-100 - k)));
-    EXPECT_EQ(bitsOf(g.after[k]), bitsOf(test::sentinel(-100 - k)));
+    EXPECT_EQ(bitsOf(g.before[k]), bitsOf(test::sentinel(k, 2)));
+    EXPECT_EQ(bitsOf(g.after[k]), bitsOf(test::sentinel(k, 2)));
   }
-}
-
-// An independent determinant: partial pivoting in plain double arithmetic.
-double referenceDeterminant(std::vector<double> a, int n) {
-  double det = 1.0;
-  for (int k = 0; k < n; ++k) {
-    int r = k;
-    for (int i = k + 1; i < n; ++i)
-      if (std::fabs(a[i * n + k]) > std::fabs(a[r * n + k])) r = i;
-    if (r != k) {
-      for (int j = 0; j < n; ++j) std::swap(a[k * n + j], a[r * n + j]);
-      det = -det;
-    }
-    det *= a[k * n + k];
-    for (int i = k + 1; i < n; ++i) {
-      const double f = a[i * n + k] / a[k * n + k];
-      for (int j = k; j < n; ++j) a[i * n + j] -= f * a[k * n + j];
-    }
-  }
-  return det;
 }
 
 TEST(Triangularize, Order99RandomAgreesWithReference) {
@@ -220,7 +202,7 @@ TEST(Triangularize, Order99RandomAgreesWithReference) {
   double DET = 0;
   bool flag = false;
   triangularize(M, 99, 99, EPS, DET, flag);
-  const double reference = referenceDeterminant(rows, 99);
+  const double reference = test::referenceDeterminant(rows, 99);
   EXPECT_NEAR(DET / reference, 1.0, 1e-9) << DET << " vs " << reference;
   EXPECT_FALSE(flag);
   for (int i = 1; i <= 99; ++i)

@@ -18,7 +18,7 @@ struct PtyOptions {
   bool canonical = true;          // line mode: the program gets whole lines
   bool stderrApart = false;       // standard error to a pipe of its own instead of the terminal
   int columns = 80, rows = 25;
-  int timeoutSeconds = 30;        // for every wait; the child is killed after it
+  int timeoutSeconds = 10;        // for every wait; the child is killed after it
 };
 
 class PtyProcess {

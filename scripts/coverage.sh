@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Measures the line and branch coverage of the program's sources (src/) by the
+# whole test suite: builds with gcc's --coverage in a build directory of its own,
+# runs every test (the whole-run tests start the instrumented binary), then
+# merges gcov's counts over all objects (an object no test loaded counts as never run) and prints the totals and a line per
+# file. Branches are gcov's, without the edges that only exception unwinding takes.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build="$top/build-coverage"
+rm -rf "$build"
+CC=gcc CXX=g++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DKORAP_COVERAGE=ON >/dev/null
+cmake --build "$build" -j"${KORAP_JOBS:-$(nproc)}" >/dev/null
+# Runs that drop to an unprivileged user must still be able to add their counts.
+chmod -R a+rwX "$build"
+# libgcov's own complaints (a test that limits file sizes stops its counts being
+# written) go to a file, not into the standard error that the tests compare.
+export GCOV_ERROR_FILE="$build/gcov-errors.log"
+ctest --test-dir "$build" -j"${KORAP_JOBS:-$(nproc)}" >"$build/ctest.log" 2>&1 || { tail -30 "$build/ctest.log"; exit 1; }
+grep -E 'tests passed|tests failed' "$build/ctest.log"
+cd "$build"
+find . -name '*.gcno' -path '*korap_*' | while read -r gcno; do
+  gcov --json-format --stdout --branch-probabilities "$gcno" 2>/dev/null
+done | python3 "$top/scripts/coverage_summary.py" "$top/src"

@@ -1,0 +1,72 @@
+// Shared pieces of the fault-injection tests: the keyboard lines of a whole run,
+// a clean reference run of the same input to compare a faulty run with, and the
+// exact failure report a fault must end in. The clean run's own bytes are
+// pinned by the whole-run tests; here it only says what "nothing lost" means.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "textio/failure.h"
+
+namespace korap::test {
+
+// The keyboard lines of a run of order n: the order, the n x n elements column
+// by column (distinct values, so a misplaced one shows), and for n <= 8 the
+// pause's empty answer.
+inline std::vector<std::string> runLines(int n) {
+  std::vector<std::string> lines = {std::to_string(n)};
+  for (int k = 0; k < n * n; ++k) lines.push_back(std::to_string((k * 7) % 11 - 5) + ".25");
+  if (n <= 8) lines.push_back("");
+  return lines;
+}
+
+// The first count lines, each with its line end.
+inline std::string joinLines(const std::vector<std::string>& lines, size_t count) {
+  std::string s;
+  for (size_t k = 0; k < count && k < lines.size(); ++k) s += lines[k] + "\n";
+  return s;
+}
+
+inline std::string wholeRun(int n) {
+  std::vector<std::string> lines = runLines(n);
+  return joinLines(lines, lines.size());
+}
+
+// What a clean run of the input leaves: its screen and both reports.
+struct Reference {
+  std::string out, dae, tri;
+};
+
+inline Reference referenceRun(const std::string& input) {
+  TempDir dir;
+  ChildResult r = runKorap(input, dir.path());
+  EXPECT_EQ(r.status, 0) << "the reference run itself failed: " << r.err;
+  return {r.out, readFile(dir.file("matrice.dae")), readFile(dir.file("matrice.tri"))};
+}
+
+// The report of an input/output failure, byte for byte.
+inline std::string ioReport(int number, const std::string& statement, const std::string& unit) {
+  char code[8];
+  std::snprintf(code, sizeof code, "F%04d", number);
+  return "\r\nrun-time error " + std::string(code) + ": " + statement + "(" + unit + ")\r\n- " +
+         std::string(ioFailureText(number)) + "\r\n";
+}
+
+// How many failure reports a standard error holds.
+inline int reportCount(const std::string& err) {
+  int n = 0;
+  for (size_t k = err.find("run-time error "); k != std::string::npos; k = err.find("run-time error ", k + 1)) ++n;
+  return n;
+}
+
+inline double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace korap::test

@@ -1,0 +1,126 @@
+// Whole runs where the two reduction passes matter: a second tolerance that
+// clears a pivot the first pass kept (the report and the screen then show
+// different matrices, and the warning appears), and the bounded tolerance rule,
+// under which large determinants are neither judged unstable nor overflow.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "expected_output.h"
+
+namespace korap::test {
+namespace {
+
+struct PassRun {
+  const char* name;
+  int N;
+  const char* input;          // order, the values column by column, the pause answer
+  Lines echoRows, triangleRows;
+  std::string det, tol;       // result box fields
+  bool warning;
+  std::vector<Lines> daeRows, triRows;
+  std::string detField, tolField;
+  size_t triSize;
+};
+
+void PrintTo(const PassRun& c, std::ostream* os) { *os << c.name; }
+
+class Passes : public ::testing::TestWithParam<PassRun> {};
+
+TEST_P(Passes, WholeRunByteForByte) {
+  const PassRun& c = GetParam();
+  TempDir dir;
+  ChildResult r = runKorap(c.input, dir.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  Lines shown = titleLines();
+  add(shown, orderLines());
+  add(shown, entryLines(c.N));
+  add(shown, echoInputLines(c.N, c.echoRows));
+  add(shown, echoTriangleLines(c.N, c.triangleRows));
+  add(shown, resultBoxLines(c.det, c.tol, c.warning));
+  EXPECT_EQ(r.out, screenBytes(shown));
+  EXPECT_EQ(readFile(dir.file("matrice.dae")), inputReport(c.N, c.daeRows));
+  std::string tri = readFile(dir.file("matrice.tri"));
+  EXPECT_EQ(tri, triangularReport(c.N, c.triRows, c.detField, c.tolField, c.warning));
+  EXPECT_EQ(tri.size(), c.triSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, Passes,
+    ::testing::Values(
+        // rows (1, 0), (0, 2^-50), 2^-50 typed exactly: the first pass keeps the pivot 2^-50 (D1 = 2^-50),
+        // the second, with TOL = 160000 x 2^-64, clears it: DET = 0 and the warning.
+        // The report shows the first pass's triangle, the screen the second's.
+        PassRun{"PassesDiffer", 2,
+                 "2\n1\n0\n0\n8.8817841970012523233890533447265625E-16\n\n",
+                 {"  .1E+01   .0E+00", "  .0E+00   .9E-15"},
+                 {"  .1E+01", "  .0E+00   .0E+00"},
+                 "  0.000000000000000E+000",
+                 "  8.673617379884035E-015",
+                 true,
+                 {{d2618(1), d2618(0)}, {d2618(0), "   .888178419700125200D-15"}},
+                 {{d2618(1)}, {d2618(0), "   .888178419700125200D-15"}},
+                 "   .000000000000000000D+00",
+                 "   .867361737988403500D-14",
+                 638},
+        // diag(3e6, 3e6): D1 = 9e12; N x D1^2 x 2^-64 would be about 8.8e6, above
+        // both pivots; bounded by 160000 x 2^-64 the second pass keeps them.
+        PassRun{"LargeDeterminantStaysStable", 2,
+                 "2\n3e6\n0\n0\n3e6\n\n",
+                 {"  .3E+07   .0E+00", "  .0E+00   .3E+07"},
+                 {"  .3E+07", "  .0E+00   .3E+07"},
+                 "  9.000000000000000E+012",
+                 "  8.673617379884035E-015",
+                 false,
+                 {{"   .300000000000000000D+07", d2618(0)}, {d2618(0), "   .300000000000000000D+07"}},
+                 {{"   .300000000000000000D+07"}, {d2618(0), "   .300000000000000000D+07"}},
+                 "   .900000000000000000D+13",
+                 "   .867361737988403500D-14",
+                 598},
+        // rows (1e150, 2e150), (3e150, 4e150): D1 near -2e300, whose squared
+        // tolerance would overflow a double; the bounded rule gives 160000 x 2^-64.
+        // A(1,1) = 1e150 - (3e150 x 2e150) / 4e150 in extended arithmetic is
+        // -5.000000000000000813e149, and DET = 4e150 x A(1,1) = -2.0000000000000004e300.
+        PassRun{"HugeDeterminantDoesNotOverflow", 2,
+                 "2\n1e150\n3e150\n2e150\n4e150\n\n",
+                 {"  .1+151   .2+151", "  .3+151   .4+151"},
+                 {" -.5+150", "  .3+151   .4+151"},
+                 " -2.000000000000000E+300",
+                 "  8.673617379884035E-015",
+                 false,
+                 {{"   .100000000000000000+151", "   .200000000000000000+151"},
+                  {"   .300000000000000000+151", "   .400000000000000000+151"}},
+                 {{"  -.500000000000000100+150"}, {"   .300000000000000000+151", "   .400000000000000000+151"}},
+                 "  -.200000000000000000+301",
+                 "   .867361737988403500D-14",
+                 598},
+        // The first pass's flag is dropped: in column 3 it eliminates the small
+        // 2^-50 above the pivot 3, which leaves A(2,2) = m - (2^38 x 2^-50) / 3, the
+        // difference between m, the double nearest 2^-12 / 3, and its extended
+        // value: about -4.5e-21, a pivot below 2^-64 that is not zero, so the flag
+        // is set and D1 = 0. The second pass, with TOL = 810000 x 2^-64, replaces
+        // 2^-50 by zero instead, keeps m as the pivot of column 2 and ends with
+        // DET = 3m = 2^-12, its flag clear: no warning anywhere.
+        PassRun{"FirstPassFlagIsDropped", 3,
+                "3\n1\n0\n0\n0\n8.1380208333333329e-05\n274877906944\n0\n"
+                "8.8817841970012523233890533447265625E-16\n3\n\n",
+                {"  .1E+01   .0E+00   .0E+00", "  .0E+00   .8E-04   .9E-15", "  .0E+00   .3E+12   .3E+01"},
+                {"  .1E+01", "  .0E+00   .8E-04", "  .0E+00   .3E+12   .3E+01"},
+                "  2.441406250000000E-004",
+                "  4.391018798566293E-014",
+                false,
+                {{d2618(1), d2618(0), d2618(0)},
+                 {d2618(0), "   .813802083333333300D-04", "   .888178419700125200D-15"},
+                 {d2618(0), "   .274877906944000000D+12", d2618(3)}},
+                {{d2618(1)}, {d2618(0), d2618(0)}, {d2618(0), "   .274877906944000000D+12", d2618(3)}},
+                "   .244140625000000000D-03",
+                "   .439101879856629300D-13",
+                29 * 2 + 4 + 34 + 53 + 4 * 87 + (29 + 58 + 87) + 3 * 47 + 51}),  // 29 records
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace korap::test
