@@ -10,14 +10,16 @@ build="$top/build-coverage"
 rm -rf "$build"
 CC=gcc CXX=g++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DKORAP_COVERAGE=ON >/dev/null
 cmake --build "$build" -j"${KORAP_JOBS:-$(nproc)}" >/dev/null
-# Runs that drop to an unprivileged user must still be able to add their counts.
+# Runs that drop to an unprivileged user must still be able to add their counts,
+# also to count files that an earlier run created.
 chmod -R a+rwX "$build"
+umask 000
 # libgcov's own complaints (a test that limits file sizes stops its counts being
 # written) go to a file, not into the standard error that the tests compare.
 export GCOV_ERROR_FILE="$build/gcov-errors.log"
 ctest --test-dir "$build" -j"${KORAP_JOBS:-$(nproc)}" >"$build/ctest.log" 2>&1 || { tail -30 "$build/ctest.log"; exit 1; }
 grep -E 'tests passed|tests failed' "$build/ctest.log"
 cd "$build"
-find . -name '*.gcno' -path '*korap_*' | while read -r gcno; do
+find ./CMakeFiles -name '*.gcno' | while read -r gcno; do
   gcov --json-format --stdout --branch-probabilities "$gcno" 2>/dev/null
 done | python3 "$top/scripts/coverage_summary.py" "$top/src"

@@ -6,6 +6,7 @@
 #include "textio/report_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +112,20 @@ void startWrite(ReportFile& r) {
   discardOldContent(r);
 }
 
+// A limit on file sizes must end the run the way a full disk does, with its
+// report, instead of killing it: with SIGXFSZ ignored the write past the limit
+// fails with EFBIG (6422). The pause, the only place a command is started,
+// comes before the first report, so no child inherits the ignored signal.
+void ignoreFileSizeSignal() {
+  static bool ignored = false;
+  if (ignored) return;
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
+  ignored = true;
+}
+
 void finishOpenReport() {
   if (openFile) closeReport(*openFile);
 }
@@ -123,6 +138,7 @@ ReportFile& reportChannel() {
 }
 
 void openReport(ReportFile& report, std::string_view name) {
+  ignoreFileSizeSignal();
   if (report.fd >= 0) closeReport(report);  // one file per channel at a time
   takeName(report, name);
   noteIoStatement(IoStatement::OPEN, unitOf(report));

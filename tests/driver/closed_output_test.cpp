@@ -6,6 +6,8 @@
 // open would land in the report; the comparison with the clean run shows it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "fault_support.h"
@@ -51,6 +53,33 @@ TEST(ClosedOutput, FailureIsStillReported) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, ioReport(IO_REAL_SYNTAX, "READ", "CON"));
     EXPECT_FALSE(fileExists(dir.file("matrice.dae")));
+  }
+}
+
+// Standard error closed as well: a failure has nowhere to be told, and with
+// both outputs closed the report files take descriptors 1 and 2. The failure
+// must still end the run with status 1, and the finished input report must not
+// have taken in any byte meant for the screen or for standard error.
+TEST(ClosedOutput, StandardErrorClosedToo) {
+  struct Case {
+    const char* what;
+    const char* redirections;
+    bool triIsDirectory;
+    std::string input;
+  } cases[] = {
+      {"bad element, standard error closed", "2>&-", false, "2\n1\nabc\n"},
+      {"matrice.tri a directory, standard error closed", "2>&-", true, wholeRun(2)},
+      {"matrice.tri a directory, both outputs closed", ">&- 2>&-", true, wholeRun(2)},
+  };
+  Reference ref = referenceRun(wholeRun(2));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    if (c.triIsDirectory) ::mkdir(dir.file("matrice.tri").c_str(), 0755);
+    ChildResult r = runKorapThroughShell("", c.redirections, c.input, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(readFile(dir.file("matrice.dae")), c.triIsDirectory ? ref.dae : "");
   }
 }
 

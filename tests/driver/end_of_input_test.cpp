@@ -3,7 +3,8 @@
 // no line end. While the order or an element is still owed the run must end at
 // that read with F6501 and status 1, the screen keeping everything shown before
 // it and no report file created or changed; once only the pause's answer is
-// owed, the run must finish exactly as a clean one.
+// owed, the run must finish exactly as a clean one. Also: no input at all, and
+// an input that cannot be read.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -76,6 +77,15 @@ TEST(EndOfInput, NoInputAtAll) {
   ChildResult r = runKorap("", dir.path(), options);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, ioReport(IO_END_OF_INPUT, "READ", "CON"));
+  EXPECT_FALSE(fileExists(dir.file("matrice.dae")));
+}
+
+// Standard input that cannot be read at all (a directory): the read itself fails.
+TEST(KeyboardFault, ReadFails) {
+  TempDir dir;
+  ChildResult r = runKorapThroughShell("", "< /", "", dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, ioReport(IO_KEYBOARD_FAILED, "READ", "CON"));
   EXPECT_FALSE(fileExists(dir.file("matrice.dae")));
 }
 

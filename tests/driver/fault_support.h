@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -56,6 +59,38 @@ inline std::string ioReport(int number, const std::string& statement, const std:
   std::snprintf(code, sizeof code, "F%04d", number);
   return "\r\nrun-time error " + std::string(code) + ": " + statement + "(" + unit + ")\r\n- " +
          std::string(ioFailureText(number)) + "\r\n";
+}
+
+// Runs korap in dir through /bin/sh, which first runs the commands in before
+// (a limit, a change of directory) and then starts korap, through launcher if
+// one is given, with the redirections given (such as "2>&-"), so a run can meet
+// faults the plain runner cannot stage.
+inline ChildResult runKorapThroughShell(const std::string& before, const std::string& redirections,
+                                        const std::string& input, const std::string& dir,
+                                        const std::string& launcher = "") {
+  static TempDir scripts;  // apart from dir, which must hold only what the run makes
+  static int count = 0;
+  std::string script = scripts.file("run" + std::to_string(++count) + ".sh");
+  writeFile(script, "#!/bin/sh\n" + before + "\nexec " + launcher + " '" + korapBinary() + "' " + redirections + "\n");
+  ::chmod(script.c_str(), 0755);
+  return runProgram(script, input, dir);
+}
+
+// Root passes every permission check; to meet the permission bits, a run as
+// root goes without the capabilities that override them. (Running as another
+// user instead would need the binary and its build tree reachable for that
+// user, which a clone in a private directory is not.) Empty when runs can be
+// made to meet them, else why not.
+inline const char* OVERRIDE_DROPPED = "setpriv --bounding-set=-dac_override,-dac_read_search";
+
+inline std::string permissionsUnenforceable() {
+  if (::geteuid() != 0) return "";
+  ChildResult r = runProgram("/bin/sh", "exec " + std::string(OVERRIDE_DROPPED) + " true\n", "/");
+  return r.status == 0 ? "" : "the capabilities that override permission bits cannot be dropped: " + r.err;
+}
+
+inline ChildResult runKorapBoundByPermissions(const std::string& input, const std::string& dir) {
+  return runKorapThroughShell("", "", input, dir, ::geteuid() == 0 ? OVERRIDE_DROPPED : "");
 }
 
 // How many failure reports a standard error holds.

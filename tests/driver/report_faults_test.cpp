@@ -43,7 +43,7 @@ TEST(ReportFault, EachFileStepRefused) {
   struct Case {
     const char* what;
     std::function<void(const TempDir&)> setUp;
-    bool unprivileged;  // run as nobody, so that permission bits count
+    bool unprivileged;  // permission bits must bind the run
     int number;
     const char* statement;
     const char* unit;
@@ -70,13 +70,16 @@ TEST(ReportFault, EachFileStepRefused) {
   };
   const std::string input = wholeRun(2);
   Reference ref = referenceRun(input);
+  std::string whyNot = permissionsUnenforceable();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.unprivileged && !whyNot.empty()) {
+      std::printf("skipped: %s (%s)\n", c.what, whyNot.c_str());
+      continue;
+    }
     TempDir dir;
     c.setUp(dir);
-    ChildOptions options;
-    options.dropPrivileges = c.unprivileged;
-    ChildResult r = runKorap(input, dir.path(), options);
+    ChildResult r = c.unprivileged ? runKorapBoundByPermissions(input, dir.path()) : runKorap(input, dir.path());
     ::chmod(dir.path().c_str(), 0777);  // the temporary directory must go again
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, ioReport(c.number, c.statement, c.unit));
@@ -158,6 +161,32 @@ TEST(ReportFault, DiskFullDuringTheOrder99Reports) {
       EXPECT_FALSE(fileExists(disk.path() + "/matrice.tri"));
     }
   }
+}
+
+// A limit on the size of files a process may write meets the input report of
+// order 99 part way, like a full disk: the run must end with the same report
+// and status, not be killed by the limit's signal.
+TEST(ReportFault, FileSizeLimitEndsLikeAFullDisk) {
+  const std::string input = wholeRun(99);
+  Reference ref = referenceRun(input);
+  TempDir dir;
+  ChildResult r = runKorapThroughShell("ulimit -f 256", "", input, dir.path());  // 256 blocks of 512 bytes
+  EXPECT_EQ(r.status, 1) << "killed by signal " << r.status - 128 << "?";
+  EXPECT_EQ(r.err, ioReport(IO_DISK_FULL, "WRITE", "matrice.dae"));
+  std::string dae = readFile(dir.file("matrice.dae"));
+  EXPECT_EQ(dae.size(), 256u * 512);
+  EXPECT_EQ(dae, ref.dae.substr(0, dae.size()));
+  EXPECT_FALSE(fileExists(dir.file("matrice.tri")));
+}
+
+// The current directory is removed while the run waits for its input: the
+// input report has nowhere to go.
+TEST(ReportFault, CurrentDirectoryRemoved) {
+  TempDir dir;
+  ChildResult r = runKorapThroughShell("mkdir gone && cd gone && rmdir ../gone", "", wholeRun(2), dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, ioReport(IO_OPEN_NOT_FOUND, "OPEN", "matrice.dae"));
+  EXPECT_FALSE(fileExists(dir.file("gone")));
 }
 
 }  // namespace
