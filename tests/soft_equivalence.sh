@@ -11,6 +11,8 @@
 #   tests/soft_equivalence.sh                      # HARD=build SOFT=build-soft SEED=1
 #   SEED=7 KINDS="wide singular" tests/soft_equivalence.sh
 #   KORAP_HARD=/path/korap KORAP_SOFT=/path/korap tests/soft_equivalence.sh  # build nothing
+#   SOFT_CXX_FLAGS=-mlong-double-64 SOFT=build-ld64 tests/soft_equivalence.sh
+#       # the software build as on a machine whose long double is a double
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seed=${SEED:-1}
@@ -20,8 +22,8 @@ kept=${KEPT:-$top/build-soft/differing-inputs}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-build() {  # directory, option value
-  cmake -S "$top" -B "$1" -DCMAKE_BUILD_TYPE=Release -DKORAP_SOFT_EXTENDED="$2" >/dev/null
+build() {  # directory, option value, compiler flags
+  cmake -S "$top" -B "$1" -DCMAKE_BUILD_TYPE=Release -DKORAP_SOFT_EXTENDED="$2" -DCMAKE_CXX_FLAGS="$3" >/dev/null
   cmake --build "$1" --target korap -j"$jobs" >/dev/null
 }
 if [ -n "${KORAP_HARD:-}" ] && [ -n "${KORAP_SOFT:-}" ]; then
@@ -29,8 +31,8 @@ if [ -n "${KORAP_HARD:-}" ] && [ -n "${KORAP_SOFT:-}" ]; then
 else
   hardDir=${HARD:-$top/build} softDir=${SOFT:-$top/build-soft}
   echo "== building the hardware build ($hardDir) and the software build ($softDir)"
-  build "$hardDir" OFF
-  build "$softDir" ON
+  build "$hardDir" OFF ""
+  build "$softDir" ON "${SOFT_CXX_FLAGS:-}"
   grep -q '^KORAP_SOFT_EXTENDED:BOOL=ON' "$softDir/CMakeCache.txt"
   hard=$hardDir/korap soft=$softDir/korap
 fi

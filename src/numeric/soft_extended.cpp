@@ -80,9 +80,8 @@ int leadingZeros(Wide m) {
 // m shifted right by n, with every bit shifted out folded into the lowest bit,
 // so that a value strictly between two results is never taken for one of them.
 Wide shiftRightSticky(Wide m, int n) {
-  if (n <= 0) return m;
   if (n >= 128) return m != 0 ? 1 : 0;
-  return (m >> n) | ((m << (128 - n)) != 0 ? 1 : 0);
+  return (m >> n) | ((m & ((static_cast<Wide>(1) << n) - 1)) != 0 ? 1 : 0);
 }
 
 // The extended value nearest to (-1)^negative x m x 2^e, ties to even; m is not
@@ -100,12 +99,12 @@ SoftExtended roundExtended(bool negative, int e, Wide m) {
   }
   std::uint64_t kept = static_cast<std::uint64_t>(m >> 64);
   const std::uint64_t rest = static_cast<std::uint64_t>(m);
-  if (rest > TOP || (rest == TOP && (kept & 1) != 0)) {  // above half, or a tie to an odd value?
-    ++kept;
-    if (kept == 0) {  // carried out of the significand: the next binade
-      kept = TOP;
-      ++biased;
-    }
+  // Up when above half, or on a tie to an odd value; computed without a branch,
+  // since the rounding direction of arbitrary results is a coin toss.
+  kept += static_cast<std::uint64_t>(rest > TOP) | (static_cast<std::uint64_t>(rest == TOP) & kept);
+  if (kept == 0 && biased != 0) {  // carried out of a normal significand: the next binade
+    kept = TOP;
+    ++biased;
   }
   if (biased == 0 && kept >= TOP) biased = 1;  // a subnormal rounded up to the smallest normal
   if (biased >= EXTENDED_SPECIAL) return infinity(negative);
@@ -150,7 +149,7 @@ SoftExtended quotient(const Operand& a, const Operand& b) {
   const std::uint64_t divisor = b.significand >> 11;
   const Wide dividend = static_cast<Wide>(a.significand) << 64;
   const Wide q = dividend / divisor;
-  const bool inexact = dividend % divisor != 0;
+  const bool inexact = q * divisor != dividend;  // one library division, not two
   return roundExtended(negative, a.exponent - b.exponent - 75, q | (inexact ? 1 : 0));
 }
 
@@ -165,21 +164,20 @@ SoftExtended sum(Operand a, Operand b) {
   if (a.kind == Kind::ZERO) return pack(b);
   if (b.kind == Kind::ZERO) return pack(a);
 
-  // Make a the larger magnitude; it decides the sign.
-  if (a.exponent < b.exponent || (a.exponent == b.exponent && a.significand < b.significand)) {
-    const Operand t = a;
-    a = b;
-    b = t;
-  }
+  // Make a the larger magnitude; it decides the sign. The order of the operands
+  // and their signs are as good as random, so they are selected, not branched on.
+  const bool swap = a.exponent < b.exponent || (a.exponent == b.exponent && a.significand < b.significand);
+  const Operand big = swap ? b : a, small = swap ? a : b;
   // Both significands with 63 zero bits below them (room for a carry above);
-  // b's bits shifted out beyond those become the sticky bit, which happens only
-  // when b is below a's last bit, so the result still has 126 bits or more.
-  const Wide x = static_cast<Wide>(a.significand) << 63;
-  const Wide y = shiftRightSticky(static_cast<Wide>(b.significand) << 63, a.exponent - b.exponent);
-  if (a.negative == b.negative) return roundExtended(a.negative, a.exponent - 126, x + y);
-  const Wide difference = x - y;
-  if (difference == 0) return zero(false);  // exact cancellation is +0 when rounding to nearest
-  return roundExtended(a.negative, a.exponent - 126, difference);
+  // small's bits shifted out beyond those become the sticky bit, which happens
+  // only when it lies below big's last bit, so the result keeps 126 bits or more.
+  const Wide x = static_cast<Wide>(big.significand) << 63;
+  const Wide y = shiftRightSticky(static_cast<Wide>(small.significand) << 63, big.exponent - small.exponent);
+  // Opposite signs subtract: x + (-y) modulo 2^128, with -y = (y ^ ~0) + 1.
+  const Wide differ = -static_cast<Wide>(big.negative != small.negative);
+  const Wide total = x + ((y ^ differ) - differ);
+  if (total == 0) return zero(false);  // exact cancellation is +0 when rounding to nearest
+  return roundExtended(big.negative, big.exponent - 126, total);
 }
 
 }  // namespace
@@ -238,7 +236,7 @@ double storeDouble(SoftExtended a) {
     kept = static_cast<std::uint64_t>(m >> dropped);
     const Wide rest = m & ((static_cast<Wide>(1) << dropped) - 1);
     const Wide half = static_cast<Wide>(1) << (dropped - 1);
-    if (rest > half || (rest == half && (kept & 1) != 0)) ++kept;
+    kept += static_cast<std::uint64_t>(rest > half) | (static_cast<std::uint64_t>(rest == half) & kept);
   }
   // A normal significand sits on the exponent field minus its hidden bit; a
   // carry out of it, or out of a subnormal, moves into the exponent field.

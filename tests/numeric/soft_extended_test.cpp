@@ -28,7 +28,7 @@
 namespace korap {
 namespace {
 
-#if defined(__x86_64__) || defined(__i386__)
+#if (defined(__x86_64__) || defined(__i386__)) && __LDBL_MANT_DIG__ == 64
 
 static_assert(std::numeric_limits<long double>::digits == 64, "the reference is the x87 format");
 
