@@ -1,21 +1,27 @@
 #!/usr/bin/env bash
 # Measures the line and branch coverage of the program's sources (src/) by the
-# whole test suite: builds with gcc's --coverage in a build directory of its own,
-# runs every test (the whole-run tests start the instrumented binary), then
-# merges gcov's counts over all objects (an object no test loaded counts as never run) and prints the totals and a line per
-# file. Branches are gcov's, without the edges that only exception unwinding takes.
+# whole test suite: builds with gcc's --coverage in a scratch build tree, runs
+# every test (the whole-run tests start the instrumented binary), then merges
+# gcov's counts over all objects, an object no test loaded counting as never
+# run, and prints the totals and a line per file. Branches are gcov's, without
+# the edges that only exception unwinding takes.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build="$top/build-coverage"
-rm -rf "$build"
+# The build tree lies in a directory of its own that every user can reach: tests
+# that run code as nobody must be able to add their counts, wherever the clone is.
+build=$(mktemp -d /tmp/korap-coverage.XXXXXX)
+trap 'rm -rf "$build"' EXIT
+chmod 0755 "$build"
 CC=gcc CXX=g++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DKORAP_COVERAGE=ON >/dev/null
 cmake --build "$build" -j"${KORAP_JOBS:-$(nproc)}" >/dev/null
-# Runs that drop to an unprivileged user must still be able to add their counts,
-# also to count files that an earlier run created.
+# Runs as nobody must be able to write their counts, also into count files that
+# an earlier run created.
 chmod -R a+rwX "$build"
 umask 000
 # libgcov's own complaints (a test that limits file sizes stops its counts being
 # written) go to a file, not into the standard error that the tests compare.
+touch "$build/gcov-errors.log"
+chmod 0666 "$build/gcov-errors.log"
 export GCOV_ERROR_FILE="$build/gcov-errors.log"
 ctest --test-dir "$build" -j"${KORAP_JOBS:-$(nproc)}" >"$build/ctest.log" 2>&1 || { tail -30 "$build/ctest.log"; exit 1; }
 grep -E 'tests passed|tests failed' "$build/ctest.log"
