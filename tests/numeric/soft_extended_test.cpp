@@ -6,7 +6,8 @@
 // the two 80-bit results must agree in sign, exponent and significand, and their
 // stores into a double in every bit or in the failure they raise. The count per
 // operation is KORAP_SOFT_PAIRS (default 3,000,000), the seed KORAP_SOFT_SEED.
-// Only an x86 machine has the reference; elsewhere the tests are skipped.
+// Only an x86 machine has that reference; elsewhere those tests are skipped, and
+// the results worked out by hand at the top are what checks the type.
 #include "numeric/soft_extended.h"
 
 #include <gtest/gtest.h>
@@ -28,15 +29,99 @@
 namespace korap {
 namespace {
 
-#if (defined(__x86_64__) || defined(__i386__)) && __LDBL_MANT_DIG__ == 64
-
-static_assert(std::numeric_limits<long double>::digits == 64, "the reference is the x87 format");
-
 using soft::SoftExtended;
-using Wide = unsigned __int128;
 
 constexpr std::uint64_t TOP = 1ull << 63;
 constexpr std::uint64_t ALL_ONES = ~0ull;
+
+std::uint64_t bitsOf(double d) { return std::bit_cast<std::uint64_t>(d); }
+
+struct MathFailure {
+  int number;
+};
+
+void throwMathFailure(char, int number) { throw MathFailure{number}; }
+
+bool sameFields(SoftExtended a, SoftExtended b) {
+  return a.significand == b.significand && a.exponent == b.exponent && a.negative == b.negative;
+}
+
+// ---- results worked out by hand, on every machine --------------------------------
+
+struct KnownCase {
+  const char* edge;
+  SoftExtended result;
+  SoftExtended expected;
+};
+
+TEST(SoftExtended, KnownResults) {
+  const SoftExtended one{TOP, 16383, false};
+  const KnownCase cases[] = {
+      {"1 + 2^-63 is kept", soft::add(one, 0x1p-63), {TOP | 1, 16383, false}},
+      {"1 + 2^-64 ties down to even", soft::add(one, 0x1p-64), one},
+      {"(1 + 2^-63) + 2^-64 ties up to even", soft::add({TOP | 1, 16383, false}, 0x1p-64), {TOP | 2, 16383, false}},
+      {"1 - 2^-65 ties up to 1", soft::subtract(1.0, {TOP, 16383 - 65, false}), one},
+      {"-0 - +0 is -0", soft::subtract(-0.0, {0, 0, false}), {0, 0, true}},
+      {"-0 - -0 is +0", soft::subtract(-0.0, {0, 0, true}), {0, 0, false}},
+      {"-1.5 - -1.5 is +0", soft::subtract(-1.5, {3ull << 62, 16383, true}), {0, 0, false}},
+      {"-0 + -0 is -0", soft::add({0, 0, true}, -0.0), {0, 0, true}},
+      {"-0 x 3 is -0", soft::multiply(-0.0, 3.0), {0, 0, true}},
+      {"1 / 3 rounds up in the last bit", soft::divide(one, 3.0), {0xaaaaaaaaaaaaaaabull, 16381, false}},
+      {"a subnormal double operand is normalized", soft::fromDouble(0x3p-1074), {3ull << 62, 16383 - 1073, false}},
+      {"the smallest double squared is a normal extended",
+       soft::multiply(0x1p-1074, -0x1p-1074), {TOP, 16383 - 2148, true}},
+      {"beyond the extended range: an infinity", soft::multiply({ALL_ONES, 0x7ffe, false}, 2.0), {TOP, 0x7fff, false}},
+      {"below the normal range: an extended subnormal", soft::divide({TOP, 1, true}, 2.0), {TOP >> 1, 0, true}},
+      {"half the smallest extended subnormal ties to zero", soft::divide({1, 0, false}, 2.0), {0, 0, false}},
+      {"three halves of it tie to even", soft::multiply({1, 0, false}, 1.5), {2, 0, false}},
+      {"a subnormal tie rounds up to the smallest normal", soft::divide({ALL_ONES, 1, false}, 2.0), {TOP, 1, false}},
+  };
+  for (const KnownCase& c : cases)
+    EXPECT_TRUE(sameFields(c.result, c.expected)) << c.edge << ": significand " << std::hex << c.result.significand
+                                                 << ", exponent " << std::dec << c.result.exponent;
+}
+
+struct KnownStore {
+  const char* edge;
+  SoftExtended value;
+  int failure;  // 0, or the MATH_ number raised
+  std::uint64_t bits;
+};
+
+TEST(SoftExtended, KnownStores) {
+  setFailureTrap(throwMathFailure);
+  const KnownStore cases[] = {
+      {"1 + 2^-53 ties down", {TOP | (1ull << 10), 16383, false}, 0, bitsOf(1.0)},
+      {"1 + 3 x 2^-53 ties up", {TOP | (3ull << 10), 16383, false}, 0, bitsOf(0x1.0000000000002p0)},
+      {"half the smallest subnormal ties to +0", soft::multiply(0x1p-1074, 0.5), 0, 0},
+      {"and to -0 when negative", soft::multiply(-0x1p-1074, 0.5), 0, bitsOf(-0.0)},
+      {"1.5 smallest subnormals tie to 2", soft::multiply(0x1p-1074, 1.5), 0, 2},
+      {"2.5 smallest subnormals tie to 2", soft::multiply(0x1p-1074, 2.5), 0, 2},
+      {"an extended subnormal is +0", {1, 0, false}, 0, 0},
+      {"just below the overflow midpoint: the largest double", {0xfffffffffffffbffull, 16383 + 1023, true}, 0,
+       bitsOf(-0x1.fffffffffffffp1023)},
+      {"on the overflow midpoint", {0xfffffffffffffc00ull, 16383 + 1023, false}, MATH_OVERFLOW, 0},
+      {"2^1200", soft::multiply(0x1p600, 0x1p600), MATH_OVERFLOW, 0},
+      {"an infinity", {TOP, 0x7fff, true}, MATH_OVERFLOW, 0},
+      {"a NaN", soft::multiply(0.0, std::numeric_limits<double>::infinity()), MATH_INVALID, 0},
+  };
+  for (const KnownStore& c : cases) {
+    int failure = 0;
+    std::uint64_t bits = 0;
+    try {
+      bits = bitsOf(soft::storeDouble(c.value));
+    } catch (const MathFailure& f) {
+      failure = f.number;
+    }
+    EXPECT_EQ(failure, c.failure) << c.edge;
+    EXPECT_EQ(bits, c.bits) << c.edge;
+  }
+  setFailureTrap(nullptr);
+}
+
+#if (defined(__x86_64__) || defined(__i386__)) && __LDBL_MANT_DIG__ == 64
+
+using Wide = unsigned __int128;
 
 // ---- the two representations of one value ----------------------------------
 
@@ -82,15 +167,7 @@ Ext extFromFields(std::uint64_t significand, int exponent, bool negative) {
 
 Ext extFromHard(long double v) { return {fieldsOf(v), v}; }
 
-std::uint64_t bitsOf(double d) { return std::bit_cast<std::uint64_t>(d); }
-
 // ---- stores: the double, or the failure raised --------------------------------
-
-struct MathFailure {
-  int number;
-};
-
-void throwMathFailure(char, int number) { throw MathFailure{number}; }
 
 struct Stored {
   int failure;  // 0, or the MATH_ number raised
