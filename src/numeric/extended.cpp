@@ -3,6 +3,8 @@
 // floating-point exceptions happen to be trapped.
 #include "numeric/extended.h"
 
+#if !KORAP_SOFT_EXTENDED  // the software type rounds in soft_extended.cpp
+
 #include <cmath>
 
 namespace korap {
@@ -24,3 +26,5 @@ double storeDouble(Extended a) {
 }
 
 }  // namespace korap
+
+#endif

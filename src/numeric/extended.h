@@ -4,9 +4,11 @@
 // to that format, to nearest with ties to even, and converts double operands
 // exactly. A value reaches a double only through storeDouble, which is where the
 // reduction, the determinant and the tolerance rule store into a matrix element,
-// DET or TOL. Today the format is x86-64 long double (the build refuses other
-// platforms); nothing outside this file may name that type, so that another
-// representation of the same format can stand behind the same routines.
+// DET or TOL. Where long double is that format (x86-64) it is the hardware type;
+// everywhere else, or when the build sets KORAP_SOFT_EXTENDED (the CMake option
+// of the same name), it is the integer-only SoftExtended of soft_extended.h,
+// which gives the same results bit for bit. Nothing outside this file and those
+// two types may name the representation.
 //
 //   add(fromDouble(1.0), 0x1p-63)  -> 1 + 2^-63            (a double would give 1)
 //   add(fromDouble(1.0), 0x1p-64)  -> 1                    (halfway: ties to even)
@@ -16,6 +18,31 @@
 #pragma once
 
 #include "textio/failure.h"
+
+#if KORAP_SOFT_EXTENDED
+
+#include "numeric/soft_extended.h"
+
+namespace korap {
+
+using Extended = soft::SoftExtended;
+using soft::add;
+using soft::divide;
+using soft::fromDouble;
+using soft::isGreater;
+using soft::isLess;
+using soft::multiply;
+using soft::storeDouble;
+using soft::subtract;
+
+}  // namespace korap
+
+#else
+
+#include <limits>
+
+static_assert(std::numeric_limits<long double>::digits == 64 && std::numeric_limits<long double>::max_exponent == 16384,
+              "long double is not the 80-bit extended format here: build with KORAP_SOFT_EXTENDED=1");
 
 namespace korap {
 
@@ -43,3 +70,5 @@ inline bool isLess(Extended a, Extended b) { return a.value < b.value; }
 double storeDouble(Extended a);
 
 }  // namespace korap
+
+#endif

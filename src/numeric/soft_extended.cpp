@@ -1,0 +1,248 @@
+// The software extended arithmetic. Each operand is unpacked into a sign, an
+// unbounded binary exponent and a significand normalized to 64 bits (subnormal
+// doubles and extended subnormals included); infinities, NaNs and zeros leave
+// first. The finite result is formed exactly, or with the bits it loses folded
+// into one sticky bit, in a 128-bit integer, and roundExtended rounds it once to
+// the extended format. storeDouble rounds an extended value to a double in the
+// same way. Only integer operations are used.
+#include "numeric/soft_extended.h"
+
+#include <bit>
+
+#include "textio/failure.h"
+
+namespace korap::soft {
+
+namespace {
+
+using Wide = unsigned __int128;
+
+constexpr std::uint64_t TOP = 1ull << 63;    // the explicit leading significand bit
+constexpr std::uint64_t QUIET = 1ull << 62;  // the quiet bit of an extended NaN
+constexpr std::uint64_t DOUBLE_FRACTION = (1ull << 52) - 1;
+constexpr int DOUBLE_BIAS = 1023;
+constexpr std::uint64_t DOUBLE_INFINITY_BITS = 0x7ffull << 52;
+
+enum class Kind : unsigned char { ZERO, FINITE, INFINITE, NOT_A_NUMBER };
+
+// A finite non-zero operand is (-1)^negative x significand x 2^(exponent - 63)
+// with the top bit of significand set; a NaN keeps its significand for
+// propagation.
+struct Operand {
+  Kind kind;
+  bool negative;
+  int exponent;
+  std::uint64_t significand;
+};
+
+SoftExtended zero(bool negative) { return {0, 0, negative}; }
+SoftExtended infinity(bool negative) { return {TOP, EXTENDED_SPECIAL, negative}; }
+// The NaN the x87 unit gives for an invalid operation.
+SoftExtended defaultNaN() { return {TOP | QUIET, EXTENDED_SPECIAL, true}; }
+SoftExtended quietNaN(const Operand& a) { return {a.significand | TOP | QUIET, EXTENDED_SPECIAL, a.negative}; }
+
+Operand unpack(double a) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(a);
+  const bool negative = (bits >> 63) != 0;
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  const std::uint64_t fraction = bits & DOUBLE_FRACTION;
+  if (biased == 0x7ff) {
+    if (fraction == 0) return {Kind::INFINITE, negative, 0, TOP};
+    return {Kind::NOT_A_NUMBER, negative, 0, TOP | (fraction << 11)};
+  }
+  if (biased == 0) {
+    if (fraction == 0) return {Kind::ZERO, negative, 0, 0};
+    // Subnormal: fraction x 2^-1074, normalized.
+    const int shift = std::countl_zero(fraction);
+    return {Kind::FINITE, negative, 63 - 1074 - shift, fraction << shift};
+  }
+  return {Kind::FINITE, negative, biased - DOUBLE_BIAS, TOP | (fraction << 11)};
+}
+
+Operand unpack(SoftExtended a) {
+  if (a.exponent == EXTENDED_SPECIAL) {
+    if (a.significand == TOP) return {Kind::INFINITE, a.negative, 0, TOP};
+    return {Kind::NOT_A_NUMBER, a.negative, 0, a.significand};
+  }
+  if (a.exponent == 0) {
+    if (a.significand == 0) return {Kind::ZERO, a.negative, 0, 0};
+    const int shift = std::countl_zero(a.significand);
+    return {Kind::FINITE, a.negative, 1 - EXTENDED_BIAS - shift, a.significand << shift};
+  }
+  return {Kind::FINITE, a.negative, a.exponent - EXTENDED_BIAS, a.significand};
+}
+
+int leadingZeros(Wide m) {
+  const std::uint64_t high = static_cast<std::uint64_t>(m >> 64);
+  return high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(m));
+}
+
+// m shifted right by n, with every bit shifted out folded into the lowest bit,
+// so that a value strictly between two results is never taken for one of them.
+Wide shiftRightSticky(Wide m, int n) {
+  if (n >= 128) return m != 0 ? 1 : 0;
+  return (m >> n) | ((m & ((static_cast<Wide>(1) << n) - 1)) != 0 ? 1 : 0);
+}
+
+// The extended value nearest to (-1)^negative x m x 2^e, ties to even; m is not
+// zero. When its lowest bit is a sticky bit, m has at least 66 significant bits,
+// so normalizing leaves that bit below the rounding position.
+SoftExtended roundExtended(bool negative, int e, Wide m) {
+  const int shift = leadingZeros(m);
+  m <<= shift;
+  e -= shift;
+  // The leading bit is now bit 127, worth 2^(e + 127).
+  int biased = e + 127 + EXTENDED_BIAS;
+  if (biased <= 0) {  // below the normal range: fewer bits are kept
+    m = shiftRightSticky(m, 1 - biased);
+    biased = 0;
+  }
+  std::uint64_t kept = static_cast<std::uint64_t>(m >> 64);
+  const std::uint64_t rest = static_cast<std::uint64_t>(m);
+  // Up when above half, or on a tie to an odd value; computed without a branch,
+  // since the rounding direction of arbitrary results is a coin toss.
+  kept += static_cast<std::uint64_t>(rest > TOP) | (static_cast<std::uint64_t>(rest == TOP) & kept);
+  if (kept == 0 && biased != 0) {  // carried out of a normal significand: the next binade
+    kept = TOP;
+    ++biased;
+  }
+  if (biased == 0 && kept >= TOP) biased = 1;  // a subnormal rounded up to the smallest normal
+  if (biased >= EXTENDED_SPECIAL) return infinity(negative);
+  if (kept == 0) return zero(negative);
+  return {kept, static_cast<std::uint16_t>(biased), negative};
+}
+
+SoftExtended pack(const Operand& a) {
+  switch (a.kind) {
+    case Kind::ZERO: return zero(a.negative);
+    case Kind::INFINITE: return infinity(a.negative);
+    case Kind::NOT_A_NUMBER: return quietNaN(a);
+    case Kind::FINITE: break;
+  }
+  return roundExtended(a.negative, a.exponent - 63, a.significand);
+}
+
+SoftExtended product(const Operand& a, const Operand& b) {
+  const bool negative = a.negative != b.negative;
+  if (a.kind == Kind::NOT_A_NUMBER) return quietNaN(a);
+  if (b.kind == Kind::NOT_A_NUMBER) return quietNaN(b);
+  if (a.kind == Kind::INFINITE || b.kind == Kind::INFINITE) {
+    if (a.kind == Kind::ZERO || b.kind == Kind::ZERO) return defaultNaN();  // 0 x infinity
+    return infinity(negative);
+  }
+  if (a.kind == Kind::ZERO || b.kind == Kind::ZERO) return zero(negative);
+  // Two 64-bit significands give an exact product of at most 128 bits.
+  return roundExtended(negative, a.exponent + b.exponent - 126, static_cast<Wide>(a.significand) * b.significand);
+}
+
+// a / b where b is a double operand, whose significand has at most 53 bits.
+SoftExtended quotient(const Operand& a, const Operand& b) {
+  const bool negative = a.negative != b.negative;
+  if (a.kind == Kind::NOT_A_NUMBER) return quietNaN(a);
+  if (b.kind == Kind::NOT_A_NUMBER) return quietNaN(b);
+  if (a.kind == Kind::INFINITE) return b.kind == Kind::INFINITE ? defaultNaN() : infinity(negative);
+  if (b.kind == Kind::INFINITE) return zero(negative);
+  if (b.kind == Kind::ZERO) return a.kind == Kind::ZERO ? defaultNaN() : infinity(negative);
+  if (a.kind == Kind::ZERO) return zero(negative);
+  // 2^64 x a's significand over b's 53 bits: a quotient of 75 or 76 bits, the
+  // remainder becoming the sticky bit.
+  const std::uint64_t divisor = b.significand >> 11;
+  const Wide dividend = static_cast<Wide>(a.significand) << 64;
+  const Wide q = dividend / divisor;
+  const bool inexact = q * divisor != dividend;  // one library division, not two
+  return roundExtended(negative, a.exponent - b.exponent - 75, q | (inexact ? 1 : 0));
+}
+
+SoftExtended sum(Operand a, Operand b) {
+  if (a.kind == Kind::NOT_A_NUMBER) return quietNaN(a);
+  if (b.kind == Kind::NOT_A_NUMBER) return quietNaN(b);
+  if (a.kind == Kind::INFINITE || b.kind == Kind::INFINITE) {
+    if (a.kind == Kind::INFINITE && b.kind == Kind::INFINITE && a.negative != b.negative) return defaultNaN();
+    return infinity(a.kind == Kind::INFINITE ? a.negative : b.negative);
+  }
+  if (a.kind == Kind::ZERO && b.kind == Kind::ZERO) return zero(a.negative && b.negative);
+  if (a.kind == Kind::ZERO) return pack(b);
+  if (b.kind == Kind::ZERO) return pack(a);
+
+  // Make a the larger magnitude; it decides the sign. The order of the operands
+  // and their signs are as good as random, so they are selected, not branched on.
+  const bool swap = a.exponent < b.exponent || (a.exponent == b.exponent && a.significand < b.significand);
+  const Operand big = swap ? b : a, small = swap ? a : b;
+  // Both significands with 63 zero bits below them (room for a carry above);
+  // small's bits shifted out beyond those become the sticky bit, which happens
+  // only when it lies below big's last bit, so the result keeps 126 bits or more.
+  const Wide x = static_cast<Wide>(big.significand) << 63;
+  const Wide y = shiftRightSticky(static_cast<Wide>(small.significand) << 63, big.exponent - small.exponent);
+  // Opposite signs subtract: x + (-y) modulo 2^128, with -y = (y ^ ~0) + 1.
+  const Wide differ = -static_cast<Wide>(big.negative != small.negative);
+  const Wide total = x + ((y ^ differ) - differ);
+  if (total == 0) return zero(false);  // exact cancellation is +0 when rounding to nearest
+  return roundExtended(big.negative, big.exponent - 126, total);
+}
+
+}  // namespace
+
+SoftExtended fromDouble(double a) { return pack(unpack(a)); }
+
+SoftExtended multiply(double a, double b) { return product(unpack(a), unpack(b)); }
+SoftExtended multiply(SoftExtended a, double b) { return product(unpack(a), unpack(b)); }
+SoftExtended divide(SoftExtended a, double b) { return quotient(unpack(a), unpack(b)); }
+
+SoftExtended subtract(double a, SoftExtended b) {
+  Operand negated = unpack(b);
+  negated.negative = !negated.negative;
+  return sum(unpack(a), negated);
+}
+
+SoftExtended add(SoftExtended a, double b) { return sum(unpack(a), unpack(b)); }
+
+namespace {
+
+bool isNaN(SoftExtended a) { return a.exponent == EXTENDED_SPECIAL && a.significand != TOP; }
+
+// The magnitude as one ordered number: the exponent field above the significand.
+Wide magnitude(SoftExtended a) { return (static_cast<Wide>(a.exponent) << 64) | a.significand; }
+
+}  // namespace
+
+bool isLess(SoftExtended a, SoftExtended b) {
+  if (isNaN(a) || isNaN(b)) return false;
+  const Wide ma = magnitude(a), mb = magnitude(b);
+  if (ma == 0 && mb == 0) return false;  // -0 == +0
+  if (a.negative != b.negative) return a.negative;
+  return a.negative ? ma > mb : ma < mb;
+}
+
+bool isGreater(SoftExtended a, SoftExtended b) { return isLess(b, a); }
+
+double storeDouble(SoftExtended a) {
+  const Operand x = unpack(a);
+  const std::uint64_t sign = x.negative ? 1ull << 63 : 0;
+  switch (x.kind) {
+    case Kind::NOT_A_NUMBER: failMath(MATH_INVALID);
+    case Kind::INFINITE: failMath(MATH_OVERFLOW);
+    case Kind::ZERO: return std::bit_cast<double>(sign);
+    case Kind::FINITE: break;
+  }
+  const int biased = x.exponent + DOUBLE_BIAS;
+  if (biased >= 0x7ff) failMath(MATH_OVERFLOW);  // 2^1024 or more before rounding
+
+  // Keep 53 bits of a normal result, fewer of a subnormal one; a value below a
+  // quarter of the smallest subnormal rounds to zero whatever its bits.
+  const int dropped = biased >= 1 ? 11 : 11 + 1 - biased;
+  std::uint64_t kept = 0;
+  if (dropped < 66) {
+    const Wide m = x.significand;
+    kept = static_cast<std::uint64_t>(m >> dropped);
+    const Wide rest = m & ((static_cast<Wide>(1) << dropped) - 1);
+    const Wide half = static_cast<Wide>(1) << (dropped - 1);
+    kept += static_cast<std::uint64_t>(rest > half) | (static_cast<std::uint64_t>(rest == half) & kept);
+  }
+  // A normal significand sits on the exponent field minus its hidden bit; a
+  // carry out of it, or out of a subnormal, moves into the exponent field.
+  const std::uint64_t bits = biased >= 1 ? (static_cast<std::uint64_t>(biased - 1) << 52) + kept : kept;
+  if (bits >= DOUBLE_INFINITY_BITS) failMath(MATH_OVERFLOW);
+  return std::bit_cast<double>(sign | bits);
+}
+
+}  // namespace korap::soft
