@@ -4,6 +4,8 @@
 // measured against. Both start every iteration from the same seeded matrix,
 // copied in, with the first pass's tolerance 2^-64; at that tolerance every one
 // of the 318,549 updates of order 99 is made. The copy is part of both timings.
+// The bare loop is the reference only where long double is the 80-bit format;
+// elsewhere the program's pass runs alone.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,6 +15,12 @@
 #include "numeric/square_matrix.h"
 #include "numeric/triangularize.h"
 
+#if __LDBL_MANT_DIG__ == 64
+#define BARE_REFERENCE 1
+#else
+#define BARE_REFERENCE 0
+#endif
+
 namespace {
 
 using korap::MAX_ORDER;
@@ -20,6 +28,7 @@ using korap::SquareMatrix;
 
 constexpr double TOL = 0x1p-64;
 
+#if BARE_REFERENCE
 #define AT(M, i, j) ((M).cell[((j) - 1) * MAX_ORDER + ((i) - 1)])
 
 // The algorithm of the pass, plainly: pivot search from the diagonal, the
@@ -77,6 +86,8 @@ void BM_BareLongDouble(benchmark::State& state) {
   state.counters["updates/s"] = benchmark::Counter(318549.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+#endif
+
 void BM_Triangularize(benchmark::State& state) {
   const SquareMatrix& source = bench::seededMatrix();
   static SquareMatrix M;
@@ -92,6 +103,7 @@ void BM_Triangularize(benchmark::State& state) {
   state.counters["updates/s"] = benchmark::Counter(318549.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+#if BARE_REFERENCE
 // Both must reach the same matrix bit for bit, or the comparison means nothing.
 void checkSameResult() {
   static SquareMatrix bare, program;
@@ -103,14 +115,19 @@ void checkSameResult() {
   korap::triangularize(program, N, LD, TOL, detProgram, flagProgram);
   bench::requireSame(bare, program, detBare, detProgram, flagBare, flagProgram);
 }
+#endif
 
 }  // namespace
 
+#if BARE_REFERENCE
 BENCHMARK(BM_BareLongDouble)->Unit(benchmark::kMicrosecond);
+#endif
 BENCHMARK(BM_Triangularize)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
+#if BARE_REFERENCE
   checkSameResult();
+#endif
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
