@@ -2,8 +2,9 @@
 // record's first character is carriage control and is never shown; the record's
 // line end is owed (lineOpen) and sent only before whatever comes next. Bytes
 // collect in a fixed output buffer and reach standard output in large writes;
-// the buffer is emptied before every keyboard read, before the pause and any
-// command it runs, before a failure report and at every end of the program.
+// the buffer is emptied before every read of standard input (so before the
+// program waits for the keyboard), before the pause and any command it runs,
+// before a failure report and at every end of the program.
 #include <unistd.h>
 
 #include <cerrno>

@@ -59,6 +59,10 @@ bool readMore(bool& failed) {
     aheadEnd -= aheadStart;
     aheadStart = 0;
   }
+  // About to wait for input: the prompts stand on the screen first. Lines that
+  // were read ahead are taken without a flush, so a file or a pipe that holds
+  // many answers does not cost a write of standard output per line.
+  flushConsole();
   for (;;) {
     ssize_t n = ::read(consoleInputFd(), ahead + aheadEnd, static_cast<size_t>(READ_AHEAD_SIZE - aheadEnd));
     if (n > 0) {
@@ -115,7 +119,6 @@ void resetReadAhead() {
 
 void nextKeyboardLine() {
   ensureConsoleOpen();
-  flushConsole();  // the prompt stands on the screen before the user is asked to type
   KeyboardLine& line = keyboardLine();
   line.count = 0;
   line.position = 0;
