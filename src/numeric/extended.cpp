@@ -1,6 +1,6 @@
-// Rounding an extended value to a double, with the overflow and invalid checks
-// made before the conversion, so the outcome does not depend on which
-// floating-point exceptions happen to be trapped.
+// The failure of a store into a double that storeDouble refuses (extended.h
+// makes the check before the conversion): a NaN is an invalid operation, any
+// other value a magnitude beyond the largest double.
 #include "numeric/extended.h"
 
 #if !KORAP_SOFT_EXTENDED  // the software type rounds in soft_extended.cpp
@@ -9,21 +9,7 @@
 
 namespace korap {
 
-namespace {
-
-// 2^1024 - 2^970, halfway between the largest double (2^1024 - 2^971) and 2^1024.
-// It rounds to 2^1024, since the largest double has an odd significand, so every
-// magnitude from here up overflows and every magnitude below it rounds to a
-// finite double.
-constexpr long double OVERFLOW_THRESHOLD = 0x1.fffffffffffff8p+1023L;
-
-}  // namespace
-
-double storeDouble(Extended a) {
-  if (std::isnan(a.value)) failMath(MATH_INVALID);
-  if (std::fabs(a.value) >= OVERFLOW_THRESHOLD) failMath(MATH_OVERFLOW);
-  return static_cast<double>(a.value);
-}
+void failStore(Extended a) { failMath(std::isnan(a.value) ? MATH_INVALID : MATH_OVERFLOW); }
 
 }  // namespace korap
 

@@ -39,6 +39,7 @@ using soft::subtract;
 
 #else
 
+#include <cmath>
 #include <limits>
 
 static_assert(std::numeric_limits<long double>::digits == 64 && std::numeric_limits<long double>::max_exponent == 16384,
@@ -64,10 +65,28 @@ inline Extended add(Extended a, double b) { return {a.value + static_cast<long d
 inline bool isGreater(Extended a, Extended b) { return a.value > b.value; }
 inline bool isLess(Extended a, Extended b) { return a.value < b.value; }
 
+// 2^1024 - 2^970, halfway between the largest double (2^1024 - 2^971) and 2^1024.
+// It rounds to 2^1024, since the largest double has an odd significand, so every
+// magnitude from here up overflows and every magnitude below it rounds to a
+// finite double.
+constexpr long double OVERFLOW_THRESHOLD = 0x1.fffffffffffff8p+1023L;
+
+// Ends the program for a value that storeDouble refuses: failMath(MATH_INVALID)
+// for a NaN, failMath(MATH_OVERFLOW) for any other.
+[[noreturn]] void failStore(Extended a);
+
 // a rounded once to a double, to nearest with ties to even; a subnormal or zero
 // result is silent. A magnitude that rounds beyond the largest double ends the
-// program with failMath(MATH_OVERFLOW), a NaN with failMath(MATH_INVALID).
-double storeDouble(Extended a);
+// program with failMath(MATH_OVERFLOW), a NaN with failMath(MATH_INVALID). The
+// check comes before the conversion, so the outcome does not depend on which
+// floating-point exceptions happen to be trapped. It is one comparison, which a
+// NaN fails as well, and it is inline: the reduction stores through it for
+// every element it updates, where a call would cost several times the
+// arithmetic.
+inline double storeDouble(Extended a) {
+  if (!(std::fabs(a.value) < OVERFLOW_THRESHOLD)) failStore(a);
+  return static_cast<double>(a.value);
+}
 
 }  // namespace korap
 
