@@ -5,6 +5,7 @@
 // the buffer is emptied before every read of standard input (so before the
 // program waits for the keyboard), before the pause and any command it runs,
 // before a failure report and at every end of the program.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -64,7 +65,22 @@ void writeAll(const char* bytes, int count) {
 
 }  // namespace
 
+// A program started with standard output or standard error closed would hand
+// those descriptors to the first report file it opens, and screen text or a
+// failure report would then land inside the report. /dev/null takes them first.
+static void holdStandardOutputs() {
+  for (int fd = 1; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;  // open already?
+    int held = ::open("/dev/null", O_WRONLY);
+    if (held != -1 && held != fd) {  // a lower descriptor was closed too
+      ::dup2(held, fd);
+      ::close(held);
+    }
+  }
+}
+
 void openConsole(int in, int out) {
+  holdStandardOutputs();
   inFd = in;
   outFd = out;
   inTerminal = ::isatty(in) == 1;

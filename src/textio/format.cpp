@@ -24,6 +24,12 @@ constexpr int FORMAT_NUMBER_LIMIT = FIELD_DIGIT_LIMIT;
 // Each group takes two items, so no walk nests deeper than this.
 constexpr int GROUP_DEPTH_LIMIT = FORMAT_CAPACITY / 2;
 
+// The repeat counts of nested groups multiply; a text whose innermost items would
+// be visited more often than this is refused, so that one write walks a bounded
+// number of items (and its pending blanks stay far inside an int). The
+// program's own deepest nesting repeats 99 times.
+constexpr long FORMAT_REPEAT_LIMIT = 65535;
+
 // Where the reversion point lies: the start of the last top-level group, or the
 // start of the format when it has none.
 int reversionPoint(const FormatList& f) {
@@ -42,6 +48,7 @@ struct Parser {
   size_t pos = 0;
   FormatList& format;
   int literalsUsed = 0;
+  long repeats = 1;  // product of the repeat counts of the groups open here
   bool bad = false;
 };
 
@@ -140,13 +147,18 @@ void parseItem(Parser& p) {
       if (n == 0) p.bad = true;  // X needs its count
       add(p, blanks(n));
       return;
-    case '(':
+    case '(': {
       ++p.pos;
       add(p, groupStart(n == 0 ? 1 : n));
+      long outer = p.repeats;
+      p.repeats *= n == 0 ? 1 : n;
+      if (p.repeats > FORMAT_REPEAT_LIMIT) p.bad = true;  // too much work for one write?
       parseList(p);
+      p.repeats = outer;
       expect(p, ')');
       add(p, groupEnd());
       return;
+    }
     case 'I': ++p.pos; add(p, intField(positiveNumber(p))); return;
     case 'A': ++p.pos; add(p, textField(isDigit(peek(p)) ? positiveNumber(p) : 0)); return;
     case 'E':

@@ -259,31 +259,33 @@ TEST_F(TerminalRun, WorkedRunTypedLineByLineGivesTheExactScreenStream) {
   EXPECT_EQ(readFile(dir.file("matrice.tri")).size(), 598u);
 }
 
-TEST_F(TerminalRun, PauseAnsweredWithACommandRunsItInOrderAndGoesOn) {
-  PtyOptions o;
-  o.env = {"SHELL=/bin/sh"};
-  PtyProcess p(dir.path(), o);
-  ASSERT_NO_FATAL_FAILURE(typeAnswers(p, WORKED_ANSWERS));
-  ASSERT_TRUE(p.waitFor("Premere INVIO\r\n"));
-  p.typeLine("echo comando-eseguito");
-  EXPECT_EQ(p.wait(), 0);
-  TerminalStream want = workedRunToPause();
-  want.pause("echo comando-eseguito");
-  want.bytes += "comando-eseguito\n";  // the command's own output, between the answer and what follows
-  finishWorkedRun(want);
-  EXPECT_SAME_STREAM(want.bytes, p.screen());
-}
-
-TEST_F(TerminalRun, PauseAnsweredWithBlanksIsLikeEnter) {
-  PtyProcess p(dir.path());
-  ASSERT_NO_FATAL_FAILURE(typeAnswers(p, WORKED_ANSWERS));
-  ASSERT_TRUE(p.waitFor("Premere INVIO\r\n"));
-  p.typeLine("   \t ");
-  EXPECT_EQ(p.wait(), 0);
-  TerminalStream want = workedRunToPause();
-  want.pause("   \t ");
-  finishWorkedRun(want);
-  EXPECT_SAME_STREAM(want.bytes, p.screen());
+// Answers at the pause that are not a plain Enter: blanks and tabs count as
+// Enter; a command runs, its output stands between the answer and what follows,
+// and the run goes on without asking again.
+TEST_F(TerminalRun, PauseAnswersOtherThanEnter) {
+  struct Case {
+    const char* answer;
+    const char* commandOutput;
+  };
+  const Case cases[] = {
+      {"   \t ", ""},
+      {"echo comando-eseguito", "comando-eseguito\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir run;
+    PtyOptions o;
+    o.env = {"SHELL=/bin/sh"};
+    PtyProcess p(run.path(), o);
+    ASSERT_NO_FATAL_FAILURE(typeAnswers(p, WORKED_ANSWERS));
+    ASSERT_TRUE(p.waitFor("Premere INVIO\r\n"));
+    p.typeLine(c.answer);
+    EXPECT_EQ(p.wait(), 0) << c.answer;
+    TerminalStream want = workedRunToPause();
+    want.pause(c.answer);
+    want.bytes += c.commandOutput;
+    finishWorkedRun(want);
+    EXPECT_SAME_STREAM(want.bytes, p.screen());
+  }
 }
 
 // Ctrl-D at the start of a line ends the input: at the order and at an element.

@@ -3,6 +3,7 @@
 // pipe and a terminal, with the end-of-input and too-long-line failures.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <thread>
@@ -120,6 +121,29 @@ TEST_F(RecordStream, WriteToAClosedReaderGoesUnnoticed) {
   showRecord(" cd");
   closeConsole();
   SUCCEED();
+}
+
+// Started with standard output and standard error closed, the program must not
+// leave those descriptors free: the first report file opened would take them,
+// and screen text or a failure report would be written into the report.
+[[noreturn]] void openWithOutputsClosed() {
+  int in[2];
+  if (::pipe(in) != 0) std::_Exit(3);
+  ::close(1);
+  ::close(2);
+  openConsole(in[0], 1);
+  struct stat null;
+  if (::stat("/dev/null", &null) != 0) std::_Exit(4);
+  for (int fd = 1; fd <= 2; ++fd) {
+    struct stat held;
+    if (::fstat(fd, &held) != 0) std::_Exit(10 + fd);          // left closed?
+    if (held.st_rdev != null.st_rdev || !S_ISCHR(held.st_mode)) std::_Exit(20 + fd);
+  }
+  std::_Exit(0);
+}
+
+TEST(ConsoleOpening, ClosedStandardOutputsAreHeldOnDevNull) {
+  EXPECT_EXIT(openWithOutputsClosed(), ::testing::ExitedWithCode(0), "");
 }
 
 // ---- keyboard lines -------------------------------------------------------

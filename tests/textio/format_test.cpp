@@ -225,6 +225,27 @@ TEST(ParseFormat, CapacityLimitsAreMalformedNotOverrun) {
   EXPECT_TRUE(f.malformed);
 }
 
+// Nested repeat counts multiply: a text that would make one write walk billions
+// of items (or pile up more pending blanks than an int holds) is refused.
+TEST(ParseFormat, NestedRepeatsBeyondTheWorkLimitAreMalformed) {
+  struct Case {
+    const char* text;
+    bool malformed;
+  };
+  const Case cases[] = {
+      {"(255(255(i1)))", false},          // 65025 visits
+      {"(255(255(2(i1))))", true},        // 130050
+      {"(255(255(255(255()))))", true},   // would spin for hours with no item
+      {"(255(255(255(255x))),i1)", true}, // would overflow the pending blanks
+      {"(255(1x),255(1x),255(1x),i1)", false},  // side by side, not nested
+  };
+  for (const Case& c : cases) {
+    FormatList f;
+    parseFormat(f, c.text);
+    EXPECT_EQ(f.malformed, c.malformed) << c.text;
+  }
+}
+
 TEST(FormattedWrite, KindMismatchesAndMissingDescriptors) {
   struct Case {
     const char* format;
