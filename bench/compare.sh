@@ -74,6 +74,8 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]
 : >"$work/korap.times"
 : >"$work/floor.times"
 : >"$work/ratios"
+: >"$work/korap.cpu"
+: >"$work/floor.cpu"
 endRound() {
   local k f
   k=$(tail -n "$runs" "$work/korap.times" | median)
@@ -102,6 +104,12 @@ if [ "$timer" = hyperfine ] && command -v hyperfine >/dev/null; then
       take && /\]/ { take = 0 }
       take { gsub(/[ ,]/, ""); print >> (dir "/" who ".times") }
     ' "$work/round$r.json"
+    # The mean user + system time of each program in this round.
+    awk -v dir="$work" '
+      /"command":/ { who = ($0 ~ /run-korap &&/) ? "korap" : "floor" }
+      /"user":/ { gsub(/[ ,]/, ""); split($0, u, ":"); user = u[2] }
+      /"system":/ { gsub(/[ ,]/, ""); split($0, y, ":"); print user + y[2] >> (dir "/" who ".cpu") }
+    ' "$work/round$r.json"
     endRound "$r"
   done
 else
@@ -127,6 +135,12 @@ km=$(median <"$work/korap.times")
 fm=$(median <"$work/floor.times")
 rm_=$(median <"$work/ratios")
 kmin=$(sort -g "$work/korap.times" | head -n 1)
+if [ -s "$work/korap.cpu" ]; then
+  paste "$work/korap.cpu" "$work/floor.cpu" | awk '{ print $1 / $2 }' >"$work/cpu.ratios"
+  kc=$(median <"$work/korap.cpu")
+  fc=$(median <"$work/floor.cpu")
+  cr=$(median <"$work/cpu.ratios")
+fi
 fmin=$(sort -g "$work/floor.times" | head -n 1)
 echo "== wall time over $(wc -l <"$work/korap.times") runs each"
 awk -v k="$km" -v f="$fm" -v r="$rm_" -v kmin="$kmin" -v fmin="$fmin" 'BEGIN {
@@ -134,6 +148,10 @@ awk -v k="$km" -v f="$fm" -v r="$rm_" -v kmin="$kmin" -v fmin="$fmin" 'BEGIN {
   printf "floor  median %7.3f ms   fastest %7.3f ms\n", f * 1000, fmin * 1000
   printf "ratio  %.3f  median korap / median floor (target <= 1.0, stretch <= 0.8)\n", k / f
   printf "       %.3f  median of the per-round ratios; %.3f fastest / fastest\n", r, kmin / fmin }'
+if [ -n "${cr:-}" ]; then
+  awk -v k="$kc" -v f="$fc" -v r="$cr" 'BEGIN {
+    printf "cpu    korap %.3f ms, floor %.3f ms (user + system, median of the rounds); ratio %.3f\n", k * 1000, f * 1000, r }'
+fi
 
 # Peak resident set size, the largest of five runs each.
 echo "== peak resident set size"
@@ -156,12 +174,14 @@ fi
 # (Debian package heaptrack): an order-2 run (with its pause answered) and the
 # order-99 run. tests/driver/alloc_test.cpp counts those of the run alone.
 echo "== heap allocations (whole process, heaptrack)"
-if command -v heaptrack >/dev/null && command -v heaptrack_print >/dev/null; then
+if ! ldd "$korap" >/dev/null 2>&1; then
+  echo "$korap is linked statically: heaptrack cannot follow it (the test driver_alloc_test counts the run's allocations)"
+elif command -v heaptrack >/dev/null && command -v heaptrack_print >/dev/null; then
   printf '2\n1\n3\n2\n4\n\n' >"$work/input2.txt"
   for n in 2 99; do
     in=$input; [ "$n" = 2 ] && in=$work/input2.txt
     rm -f "$work/run-korap"/matrice.* "$work"/heap.*
-    (cd "$work/run-korap" && heaptrack -o "$work/heap" "$korap" <"$in" >/dev/null 2>&1)
+    (cd "$work/run-korap" && timeout 120 heaptrack -o "$work/heap" "$korap" <"$in" >/dev/null 2>&1) || true
     calls=$(heaptrack_print "$work"/heap.* 2>/dev/null | awk -F': ' '/^calls to allocation functions:/ { sub(/ \(.*/, "", $2); print $2 }')
     peak=$(heaptrack_print "$work"/heap.* 2>/dev/null | awk -F': ' '/^peak heap memory consumption:/ { print $2 }')
     echo "order $n: ${calls:-?} calls to allocation functions, peak heap ${peak:-?}"
