@@ -23,6 +23,21 @@ std::string randomBytes(size_t n, unsigned seed) {
   return s;
 }
 
+// number 0: the run finished as the clean reference run did; otherwise it ended
+// at a read with that failure, before any report was written.
+void expectOutcome(const ChildResult& r, const TempDir& dir, int number, const Reference& ref) {
+  if (number == 0) {
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(readFile(dir.file("matrice.dae")), ref.dae);
+    EXPECT_EQ(readFile(dir.file("matrice.tri")), ref.tri);
+  } else {
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, ioReport(number, "READ", "CON"));
+    EXPECT_FALSE(fileExists(dir.file("matrice.dae")));
+  }
+}
+
 TEST(HostileInput, TenMegabytesOfRandomBytes) {
   const size_t TEN_MB = 10u << 20;
   struct Case {
@@ -71,16 +86,7 @@ TEST(HostileInput, MegabyteLine) {
     auto start = std::chrono::steady_clock::now();
     ChildResult r = runKorap(c.input, dir.path());
     EXPECT_LT(secondsSince(start), QUICK_SECONDS);
-    if (c.number == 0) {
-      EXPECT_EQ(r.status, 0);
-      EXPECT_EQ(r.err, "");
-      EXPECT_EQ(readFile(dir.file("matrice.dae")), ref.dae);
-      EXPECT_EQ(readFile(dir.file("matrice.tri")), ref.tri);
-    } else {
-      EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(r.err, ioReport(c.number, "READ", "CON"));
-      EXPECT_FALSE(fileExists(dir.file("matrice.dae")));
-    }
+    expectOutcome(r, dir, c.number, ref);
   }
 }
 
@@ -108,16 +114,7 @@ TEST(HostileInput, NulBytes) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     ChildResult r = runKorap(c.input, dir.path());
-    if (c.number == 0) {
-      EXPECT_EQ(r.status, 0);
-      EXPECT_EQ(r.err, "");
-      EXPECT_EQ(readFile(dir.file("matrice.dae")), ref.dae);
-      EXPECT_EQ(readFile(dir.file("matrice.tri")), ref.tri);
-    } else {
-      EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(r.err, ioReport(c.number, "READ", "CON"));
-      EXPECT_FALSE(fileExists(dir.file("matrice.dae")));
-    }
+    expectOutcome(r, dir, c.number, ref);
   }
 }
 
