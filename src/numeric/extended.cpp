@@ -5,11 +5,18 @@
 
 #if !KORAP_SOFT_EXTENDED  // the software type rounds in soft_extended.cpp
 
+#include <cfenv>
 #include <cmath>
 
 namespace korap {
 
 void failStore(Extended a) { failMath(std::isnan(a.value) ? MATH_INVALID : MATH_OVERFLOW); }
+
+void startBatchStores() { std::feclearexcept(FE_OVERFLOW); }
+
+void endBatchStores() {
+  if (std::fetestexcept(FE_OVERFLOW)) failMath(MATH_OVERFLOW);
+}
 
 }  // namespace korap
 

@@ -35,6 +35,11 @@ using soft::multiply;
 using soft::storeDouble;
 using soft::subtract;
 
+// The software type checks every store; a batch is just its stores.
+inline void startBatchStores() {}
+inline double batchStoreDouble(Extended a) { return storeDouble(a); }
+inline void endBatchStores() {}
+
 }  // namespace korap
 
 #else
@@ -87,6 +92,18 @@ inline double storeDouble(Extended a) {
   if (!(std::fabs(a.value) < OVERFLOW_THRESHOLD)) failStore(a);
   return static_cast<double>(a.value);
 }
+
+// Stores checked as a batch, for the one loop where even one comparison per
+// element costs a sixth of the arithmetic. startBatchStores clears the overflow
+// flag of the arithmetic; batchStoreDouble rounds a to a double like
+// storeDouble but unchecked, so a magnitude beyond the largest double becomes an
+// infinity and raises the flag; endBatchStores ends the program with
+// failMath(MATH_OVERFLOW) if any store since startBatchStores overflowed. Only
+// for values that cannot be a NaN (a NaN raises no flag when it is stored), and
+// only where nothing stored in the batch is read again within it.
+void startBatchStores();
+inline double batchStoreDouble(Extended a) { return static_cast<double>(a.value); }
+void endBatchStores();
 
 }  // namespace korap
 

@@ -47,17 +47,23 @@ void triangularize(SquareMatrix& M, const int& N, const int& LD, const double& T
       // Step 5: clear the column above the pivot; an element at or below TOL is
       // just replaced by zero. The product comes before the division, for every
       // element: no multiplier is formed on its own.
+      // The operands are finite doubles and the pivot is not zero, so nothing
+      // here is a NaN and the only failure is an overflow, checked once for the
+      // step: no element stored in the step is read again within it, so an
+      // infinity stored meanwhile takes part in nothing before the program ends.
+      startBatchStores();
       for (int i = 1; i < p; ++i) {
         const double above = m(i, p);
         if (std::fabs(above) > TOL) {
           for (int L = 1; L < p; ++L) {
             Extended q = multiply(m(p, L), above);
             q = divide(q, pivot);
-            m(i, L) = storeDouble(subtract(m(i, L), q));
+            m(i, L) = batchStoreDouble(subtract(m(i, L), q));
           }
         }
         m(i, p) = 0.0;
       }
+      endBatchStores();
     } else {
       // Step 6: small pivot. Clear rows 1..p of the column; the rows below keep
       // their elements. Only a pivot that was not exactly zero is unstable.

@@ -2,6 +2,8 @@
 // record of any length passes through a fixed buffer.
 #include "textio/record.h"
 
+#include <cstring>
+
 #include "textio/report_file.h"
 
 namespace korap {
@@ -19,8 +21,27 @@ void put(Record& r, char c) {
   r.piece[r.count++] = c;
 }
 
+// Copies n bytes of text, or n blanks when text is null, handing the piece on
+// whenever it is full and more is to come, just where put would.
+void putBytes(Record& r, const char* text, int n) {
+  while (n > 0) {
+    if (r.count == RECORD_PIECE_SIZE) handOn(r);  // piece full?
+    int room = RECORD_PIECE_SIZE - r.count;
+    int k = n < room ? n : room;
+    if (text != nullptr) {
+      std::memcpy(r.piece + r.count, text, static_cast<size_t>(k));
+      text += k;
+    } else {
+      std::memset(r.piece + r.count, ' ', static_cast<size_t>(k));
+    }
+    r.count += k;
+    n -= k;
+  }
+}
+
 void putPending(Record& r) {
-  for (; r.pending > 0; --r.pending) put(r, ' ');
+  putBytes(r, nullptr, r.pending);
+  r.pending = 0;
 }
 
 void consolePiece(void*, std::string_view piece, bool first) {
@@ -56,7 +77,7 @@ void dropBlanks(Record& record) { record.pending = 0; }
 void putText(Record& record, std::string_view text) {
   if (text.empty()) return;  // nothing follows the pending blanks yet
   putPending(record);
-  for (char c : text) put(record, c);
+  putBytes(record, text.data(), static_cast<int>(text.size()));
 }
 
 void putRepeated(Record& record, char c, int n) {
