@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "bench_matrix.h"
+#include "bench_pass.h"
 #include "numeric/square_matrix.h"
 #include "numeric/triangularize.h"
 
@@ -29,48 +30,15 @@ using korap::SquareMatrix;
 constexpr double TOL = 0x1p-64;
 
 #if BARE_REFERENCE
-#define AT(M, i, j) ((M).cell[((j) - 1) * MAX_ORDER + ((i) - 1)])
-
-// The algorithm of the pass, plainly: pivot search from the diagonal, the
-// sign-keeping exchange, elimination with the product before the quotient.
-void bareTriangularize(SquareMatrix& M, int n, double tol, double& det, bool& flag) {
-  int last = n == 1 ? 1 : 2;
-  for (int p = n; p >= last; --p) {
-    int r = p;
-    double best = AT(M, p, p);
-    for (int i = 1; i <= p - 1; ++i)
-      if (std::fabs(AT(M, i, p)) > std::fabs(best)) best = AT(M, i, p), r = i;
-    if (r != p)
-      for (int L = 1; L <= p; ++L) {
-        double t = AT(M, r, L);
-        AT(M, r, L) = -AT(M, p, L);
-        AT(M, p, L) = t;
-      }
-    if (std::fabs(AT(M, p, p)) > tol) {
-      for (int i = 1; i <= p - 1; ++i) {
-        if (std::fabs(AT(M, i, p)) > tol)
-          for (int L = 1; L <= p - 1; ++L) {
-            long double q = static_cast<long double>(AT(M, p, L)) * AT(M, i, p);
-            q = q / AT(M, p, p);
-            AT(M, i, L) = static_cast<double>(AT(M, i, L) - q);
-          }
-        AT(M, i, p) = 0.0;
-      }
-    } else {
-      bool zero = AT(M, p, p) == 0.0;
-      for (int i = 1; i <= p; ++i) AT(M, i, p) = 0.0;
-      if (!zero) flag = true;
-    }
+// Nothing around the arithmetic: no overflow checks, no trap handling.
+struct Bare {
+  static double update(double target, double row, double above, double pivot) {
+    long double q = static_cast<long double>(row) * above;
+    q = q / pivot;
+    return static_cast<double>(target - q);
   }
-  det = 1.0;
-  for (int j = 1; j <= n; ++j) {
-    if (!(std::fabs(AT(M, j, j)) > tol)) {
-      det = 0.0;
-      break;
-    }
-    det = static_cast<double>(static_cast<long double>(AT(M, j, j)) * det);
-  }
-}
+  static double product(double d, double det) { return static_cast<double>(static_cast<long double>(d) * det); }
+};
 
 void BM_BareLongDouble(benchmark::State& state) {
   const SquareMatrix& source = bench::seededMatrix();
@@ -79,7 +47,7 @@ void BM_BareLongDouble(benchmark::State& state) {
   bool flag = false;
   for (auto _ : state) {
     M = source;
-    bareTriangularize(M, MAX_ORDER, TOL, det, flag);
+    bench::pass<Bare>(M, MAX_ORDER, TOL, det, flag);
     benchmark::DoNotOptimize(det);
     benchmark::ClobberMemory();
   }
@@ -100,6 +68,7 @@ void BM_Triangularize(benchmark::State& state) {
     benchmark::DoNotOptimize(det);
     benchmark::ClobberMemory();
   }
+  state.SetLabel(KORAP_SOFT_EXTENDED ? "software extended build" : "hardware long double build");
   state.counters["updates/s"] = benchmark::Counter(318549.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -111,7 +80,7 @@ void checkSameResult() {
   double detBare = 0.0, detProgram = 0.0;
   bool flagBare = false, flagProgram = false;
   const std::int32_t N = MAX_ORDER, LD = MAX_ORDER;
-  bareTriangularize(bare, MAX_ORDER, TOL, detBare, flagBare);
+  bench::pass<Bare>(bare, MAX_ORDER, TOL, detBare, flagBare);
   korap::triangularize(program, N, LD, TOL, detProgram, flagProgram);
   bench::requireSame(bare, program, detBare, detProgram, flagBare, flagProgram);
 }
