@@ -39,25 +39,11 @@ const std::string& inputFile() {
   return path;
 }
 
+// One read per element over the seeded order-99 input. With range(0) = 1 the
+// element prompt is shown before each read, as element entry does: what the
+// console does with its output around a keyboard read shows there.
 void BM_ListDirectedRead(benchmark::State& state) {
-  int in = ::open(inputFile().c_str(), O_RDONLY);
-  int out = ::open("/dev/null", O_WRONLY);
-  static korap::SquareMatrix M;
-  for (auto _ : state) {
-    ::lseek(in, 0, SEEK_SET);
-    korap::openConsole(in, out);
-    for (int k = 0; k < ELEMENTS; ++k) korap::listDirectedRead({korap::realTarget(M.cell[k])});
-    benchmark::ClobberMemory();
-  }
-  bench::requireSame(M, bench::seededMatrix(), 0, 0, false, false);
-  state.SetItemsProcessed(state.iterations() * ELEMENTS);
-  ::close(in);
-  ::close(out);
-}
-
-// The same with the element prompt shown before each read, as element entry
-// does: what the console does with its output around a keyboard read shows here.
-void BM_PromptAndRead(benchmark::State& state) {
+  const bool prompt = state.range(0) != 0;
   int in = ::open(inputFile().c_str(), O_RDONLY);
   int out = ::open("/dev/null", O_WRONLY);
   static korap::SquareMatrix M;
@@ -65,7 +51,7 @@ void BM_PromptAndRead(benchmark::State& state) {
     ::lseek(in, 0, SEEK_SET);
     korap::openConsole(in, out);
     for (int k = 0; k < ELEMENTS; ++k) {
-      korap::showRecord(" ---->");
+      if (prompt) korap::showRecord(" ---->");
       korap::listDirectedRead({korap::realTarget(M.cell[k])});
     }
     korap::flushConsole();
@@ -96,8 +82,7 @@ void BM_FgetsStrtod(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ListDirectedRead)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PromptAndRead)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListDirectedRead)->ArgName("prompt")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FgetsStrtod)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -228,6 +228,25 @@ void typeAnswers(PtyProcess& p, const std::vector<Answer>& answers) {
 const std::vector<Answer> WORKED_ANSWERS = {{"----->\r\n", "2"}, {"---->\r\n", "1"}, {"---->\r\n", "3"},
                                             {"---->\r\n", "2"}, {"---->\r\n", "4"}};
 
+// Types the worked run on the terminal, answers the pause and waits for the
+// normal end.
+void typeWorkedRun(PtyProcess& p, const std::string& pauseAnswer) {
+  ASSERT_NO_FATAL_FAILURE(typeAnswers(p, WORKED_ANSWERS));
+  ASSERT_TRUE(p.waitFor("Premere INVIO\r\n"));
+  p.typeLine(pauseAnswer);
+  EXPECT_EQ(p.wait(), 0) << pauseAnswer;
+}
+
+// The terminal's whole stream of the worked run, with what a command typed at
+// the pause writes between the answer and what follows.
+std::string workedRunStream(const std::string& pauseAnswer, const std::string& commandOutput = "") {
+  TerminalStream t = workedRunToPause();
+  t.pause(pauseAnswer);
+  t.bytes += commandOutput;
+  finishWorkedRun(t);
+  return t.bytes;
+}
+
 // ---- whole runs on a pseudo-terminal --------------------------------------------
 
 class TerminalRun : public ::testing::Test {
@@ -237,14 +256,8 @@ class TerminalRun : public ::testing::Test {
 
 TEST_F(TerminalRun, WorkedRunTypedLineByLineGivesTheExactScreenStream) {
   PtyProcess p(dir.path());
-  ASSERT_NO_FATAL_FAILURE(typeAnswers(p, WORKED_ANSWERS));
-  ASSERT_TRUE(p.waitFor("Premere INVIO\r\n"));
-  p.typeLine("");
-  EXPECT_EQ(p.wait(), 0);
-  TerminalStream want = workedRunToPause();
-  want.pause("");
-  finishWorkedRun(want);
-  EXPECT_SAME_STREAM(want.bytes, p.screen());
+  ASSERT_NO_FATAL_FAILURE(typeWorkedRun(p, ""));
+  EXPECT_SAME_STREAM(workedRunStream(""), p.screen());
   // The same rules spelled out where reads and the pause meet the records:
   // each read's CR LF, the echo with its LF, then text with nothing before it.
   EXPECT_NE(p.screen().find("\r\n----->\r\n2\n     \r\nDigitare gli elementi della          1\xA6  colonna"
@@ -276,15 +289,8 @@ TEST_F(TerminalRun, PauseAnswersOtherThanEnter) {
     PtyOptions o;
     o.env = {"SHELL=/bin/sh"};
     PtyProcess p(run.path(), o);
-    ASSERT_NO_FATAL_FAILURE(typeAnswers(p, WORKED_ANSWERS));
-    ASSERT_TRUE(p.waitFor("Premere INVIO\r\n"));
-    p.typeLine(c.answer);
-    EXPECT_EQ(p.wait(), 0) << c.answer;
-    TerminalStream want = workedRunToPause();
-    want.pause(c.answer);
-    want.bytes += c.commandOutput;
-    finishWorkedRun(want);
-    EXPECT_SAME_STREAM(want.bytes, p.screen());
+    ASSERT_NO_FATAL_FAILURE(typeWorkedRun(p, c.answer));
+    EXPECT_SAME_STREAM(workedRunStream(c.answer, c.commandOutput), p.screen());
   }
 }
 
@@ -349,29 +355,24 @@ TEST_F(TerminalRun, TypedLineOver132BytesIs6407AndOneLessIsRead) {
 // the C locale the same run shows the program's own bytes.
 TEST_F(TerminalRun, GlyphsInUtf8UnderAUtf8LocaleAndRawBytesUnderC) {
   if (!utf8LocaleInstalled()) GTEST_SKIP() << "no C.UTF-8 locale";
-  TerminalStream raw = workedRunToPause();
-  raw.pause("");
-  finishWorkedRun(raw);
-  std::string utf8 = utf8FromCp437(raw.bytes);
+  const std::string raw = workedRunStream("");
+  std::string utf8 = utf8FromCp437(raw);
   ASSERT_FALSE(utf8.empty());
-  ASSERT_NE(utf8, raw.bytes);
+  ASSERT_NE(utf8, raw);
   struct Case {
     std::vector<std::string> env;
     const std::string* want;
   };
   const Case cases[] = {{{"LC_ALL=C.UTF-8"}, &utf8},
                         {{"LC_ALL", "LANG=C.UTF-8"}, &utf8},
-                        {{"LC_ALL=C"}, &raw.bytes},
-                        {{"LC_ALL=C", "LANG=C.UTF-8"}, &raw.bytes}};
+                        {{"LC_ALL=C"}, &raw},
+                        {{"LC_ALL=C", "LANG=C.UTF-8"}, &raw}};
   for (const Case& c : cases) {
     TempDir d;
     PtyOptions o;
     o.env = c.env;
     PtyProcess p(d.path(), o);
-    ASSERT_NO_FATAL_FAILURE(typeAnswers(p, WORKED_ANSWERS));
-    ASSERT_TRUE(p.waitFor("Premere INVIO\r\n"));
-    p.typeLine("");
-    EXPECT_EQ(p.wait(), 0);
+    ASSERT_NO_FATAL_FAILURE(typeWorkedRun(p, ""));
     EXPECT_SAME_STREAM(*c.want, p.screen()) << c.env.back();
     // The reports never pass through the terminal's character set.
     EXPECT_EQ(readFile(d.file("matrice.dae")).find("\xE2\x94"), std::string::npos);
@@ -401,14 +402,8 @@ TEST_F(TerminalRun, RawTerminalIsPutInLineModeWithEchoAndRestored) {
   o.echo = false;
   o.canonical = false;
   PtyProcess p(dir.path(), o);
-  ASSERT_NO_FATAL_FAILURE(typeAnswers(p, WORKED_ANSWERS));
-  ASSERT_TRUE(p.waitFor("Premere INVIO\r\n"));
-  p.typeLine("");
-  EXPECT_EQ(p.wait(), 0);
-  TerminalStream want = workedRunToPause();
-  want.pause("");
-  finishWorkedRun(want);
-  EXPECT_SAME_STREAM(want.bytes, p.screen());
+  ASSERT_NO_FATAL_FAILURE(typeWorkedRun(p, ""));
+  EXPECT_SAME_STREAM(workedRunStream(""), p.screen());
   termios after{};
   ASSERT_EQ(tcgetattr(p.masterFd(), &after), 0);
   EXPECT_EQ(after.c_lflag & (ICANON | ECHO), 0u);  // as the run found it
