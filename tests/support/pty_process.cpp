@@ -153,22 +153,11 @@ std::string PtyProcess::pendingInput() const {
 
 // Keeps the stream as received, and without the CR that the terminal's own
 // output processing adds before each LF when the test asked for the program's
-// bytes. A CR at the end of a chunk waits for the next chunk's first byte.
+// bytes.
 void PtyProcess::received(const char* bytes, size_t count) {
   raw_.append(bytes, count);
-  if (options_.outputProcessing) {
-    screen_.append(bytes, count);
-    return;
-  }
-  for (size_t k = 0; k < count; ++k) {
-    char c = bytes[k];
-    if (crHeld_) {
-      crHeld_ = false;
-      if (c != '\n') screen_ += '\r';  // not the terminal's: keep it
-    }
-    if (c == '\r') crHeld_ = true;
-    else screen_ += c;
-  }
+  if (options_.outputProcessing) screen_.append(bytes, count);
+  else addedCr_.feed({bytes, count}, screen_);
 }
 
 bool PtyProcess::readSome(int timeoutMs) {
@@ -186,8 +175,7 @@ bool PtyProcess::readSome(int timeoutMs) {
     if (m > 0) received(buf, static_cast<size_t>(m));
     else if (!(m < 0 && errno == EINTR)) {
       hungUp_ = true;  // EIO: every slave side closed
-      if (crHeld_) screen_ += '\r';  // nothing more can follow it
-      crHeld_ = false;
+      addedCr_.finish(screen_);
     }
   }
   if (n == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "added_cr.h"
+
 namespace korap::test {
 
 // The program sets the terminal's output processing (NL shown as CR NL) for
@@ -85,7 +87,7 @@ class PtyProcess {
   std::string screen_;
   std::string raw_;
   termios startMode_{};
-  bool crHeld_ = false;  // a CR at the end of what came so far, which an LF may follow
+  AddedCrRemover addedCr_;
   std::string err_;
 };
 
