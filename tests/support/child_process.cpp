@@ -51,6 +51,11 @@ ChildResult runProgram(const std::string& program, const std::string& input, con
     }
     if (options.closeStdout) {
       close(1);
+    } else if (!options.stdoutFile.empty()) {
+      int f = open(options.stdoutFile.c_str(), O_WRONLY);
+      if (f < 0) _exit(124);
+      dup2(f, 1);
+      close(f);
     } else if (options.stdoutBrokenPipe) {
       int p[2];
       if (pipe(p) == 0) {
@@ -72,8 +77,12 @@ ChildResult runProgram(const std::string& program, const std::string& input, con
     std::vector<char*> envp;
     for (auto& e : envStore) envp.push_back(e.data());
     envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    execve(program.c_str(), argv, envp.data());
+    std::vector<std::string> argStore = {program};
+    for (const auto& a : options.args) argStore.push_back(a);
+    std::vector<char*> argv;
+    for (auto& a : argStore) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(in[0]);
