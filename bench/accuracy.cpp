@@ -84,7 +84,7 @@ const Family FAMILIES[] = {
     {"Cauchy 1/(x+y), 3-decimal nodes, N 3-14", Kind::HARD},
     {"close-node Vandermonde, N 3-12", Kind::HARD},
     {"near-singular rows (1e-12, 1e-14), N 4-12", Kind::HARD},
-    {"zero and tiny diagonals, N 4-20", Kind::HARD},
+    {"zero and tiny diagonals, N 4-20", Kind::WELL_POSED},
     {"well-conditioned scaled 1e-3 ... 1e-20, N 5-50", Kind::HARD},
 };
 
