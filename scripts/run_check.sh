@@ -34,6 +34,7 @@ touch "$work/clone/src/driver/main.cpp"
 run || fail "the start after a change failed"
 head -1 "$work/err" | grep -q '^korap: sources changed, rebuilding' || fail "no rebuilding line: $(head -1 "$work/err")"
 
+sleep 1
 echo 'int brokenOnPurpose(' >>"$work/clone/src/driver/main.cpp"
 if run; then fail "a broken source built"; fi
 grep -q 'brokenOnPurpose' "$work/err" || fail "the failed build's output was not shown"
