@@ -75,6 +75,11 @@ PtyProcess::PtyProcess(const std::string& dir, const PtyOptions& options, const 
   for (auto& e : envStore) envp.push_back(e.data());
   envp.push_back(nullptr);
 
+  std::vector<std::string> command = commandFor(path);
+  std::vector<char*> argv;
+  for (auto& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -88,8 +93,7 @@ PtyProcess::PtyProcess(const std::string& dir, const PtyOptions& options, const 
     ::signal(SIGPIPE, SIG_DFL);
     if (options.nonBlocking) fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);  // one description for 0 to 2
     if (chdir(dir.c_str()) != 0) _exit(125);
-    char* argv[] = {path.data(), nullptr};
-    execve(path.c_str(), argv, envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   pid_ = pid;
