@@ -364,7 +364,7 @@ TEST(ReportFault, ConcurrentRunsInOneDirectoryEachLeaveWholeReports) {
     refs.push_back(referenceRun(input));
     std::string in = inputs.file("in" + std::to_string(k));
     writeFile(in, input);
-    script += "((cat '" + gate + "' >/dev/null; cat '" + in + "') | '" + korapBinary() + "' >/dev/null 2>'" +
+    script += "((cat '" + gate + "' >/dev/null; cat '" + in + "') | " + korapCommandLine() + " >/dev/null 2>'" +
               inputs.file("err" + std::to_string(k)) + "'; echo $? >'" + inputs.file("status" + std::to_string(k)) +
               "') &\n";
   }
