@@ -6,6 +6,8 @@
 // value is dropped when the statement ends, so every read starts on a new line.
 #include "textio/reader.h"
 
+#include <cstring>
+
 #include "textio/console_internal.h"
 #include "textio/failure.h"
 #include "textio/reader_number.h"
@@ -26,6 +28,15 @@ struct Token {
     if (length < TOKEN_LIMIT) text[length++] = c;
     else tooLong = true;
   }
+  void add(const char* bytes, int n) {
+    int room = TOKEN_LIMIT - length;
+    if (n > room) {
+      n = room;
+      tooLong = true;
+    }
+    std::memcpy(text + length, bytes, static_cast<size_t>(n));
+    length += n;
+  }
   std::string_view view() const { return {text, static_cast<size_t>(length)}; }
 };
 
@@ -37,11 +48,23 @@ struct ReadState {
   Token repeated;
 };
 
-char takeByte() {
-  KeyboardLine& line = keyboardLine();
-  if (line.position >= line.count) nextKeyboardLine();  // buffer exhausted: the next line
-  return line.bytes[line.position++];
+// The characters that are simply part of a token wherever they stand: all but
+// the separators, the line ends, the repeat and end marks, and the two openers
+// that are refused at the start of a token.
+struct PlainCharacters {
+  bool plain[256];
+};
+
+constexpr PlainCharacters plainCharacters() {
+  PlainCharacters t{};
+  for (int c = 0; c < 256; ++c) t.plain[c] = true;
+  for (unsigned char c : {' ', '\t', ',', '/', '*', '\r', '\n', '\'', '('}) t.plain[c] = false;
+  return t;
 }
+
+constexpr PlainCharacters PLAIN = plainCharacters();
+
+bool plain(char c) { return PLAIN.plain[static_cast<unsigned char>(c)]; }
 
 void convertInteger(const Token& t, std::int32_t& value) {
   readIntegerToken(t.view(), value);
@@ -66,8 +89,18 @@ int scanValue(ReadState& s, Token& t) {
   bool started = false;  // a token, or a repeat count, has begun
   int repeat = 1;
   bool counted = false;
+  KeyboardLine& line = keyboardLine();  // the one buffer, refilled in place
   for (;;) {
-    char c = takeByte();
+    if (line.position >= line.count) nextKeyboardLine();  // buffer exhausted: the next line
+    char c = line.bytes[line.position++];
+    if (plain(c)) {  // the run of plain characters up to the next special one, at once
+      int start = line.position - 1, k = line.position, count = line.count;
+      while (k < count && plain(line.bytes[k])) ++k;
+      line.position = k;
+      t.add(line.bytes + start, k - start);
+      started = true;
+      continue;
+    }
     if (c == '\r' || c == '\n') {
       lineEnded();  // the echo of Enter has moved the cursor already
       dropKeyboardLine();
