@@ -4,18 +4,21 @@
 // first. The finite result is formed exactly, or with the bits it loses folded
 // into one sticky bit, in a 128-bit integer, and roundExtended rounds it once to
 // the extended format. storeDouble rounds an extended value to a double in the
-// same way. Only integer operations are used.
+// same way. Only integer operations are used; the 128-bit ones are those of
+// soft_extended_wide.h, on unsigned __int128 or on 64-bit halves as the build
+// chose, with the same results.
 #include "numeric/soft_extended.h"
 
 #include <bit>
 
+#include "numeric/soft_extended_wide.h"
 #include "textio/failure.h"
 
 namespace korap::soft {
 
 namespace {
 
-using Wide = unsigned __int128;
+using wide::Wide;
 
 constexpr std::uint64_t TOP = 1ull << 63;    // the explicit leading significand bit
 constexpr std::uint64_t QUIET = 1ull << 62;  // the quiet bit of an extended NaN
@@ -72,33 +75,21 @@ Operand unpack(SoftExtended a) {
   return {Kind::FINITE, a.negative, a.exponent - EXTENDED_BIAS, a.significand};
 }
 
-int leadingZeros(Wide m) {
-  const std::uint64_t high = static_cast<std::uint64_t>(m >> 64);
-  return high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(m));
-}
-
-// m shifted right by n, with every bit shifted out folded into the lowest bit,
-// so that a value strictly between two results is never taken for one of them.
-Wide shiftRightSticky(Wide m, int n) {
-  if (n >= 128) return m != 0 ? 1 : 0;
-  return (m >> n) | ((m & ((static_cast<Wide>(1) << n) - 1)) != 0 ? 1 : 0);
-}
-
 // The extended value nearest to (-1)^negative x m x 2^e, ties to even; m is not
 // zero. When its lowest bit is a sticky bit, m has at least 66 significant bits,
 // so normalizing leaves that bit below the rounding position.
 SoftExtended roundExtended(bool negative, int e, Wide m) {
-  const int shift = leadingZeros(m);
-  m <<= shift;
+  const int shift = wide::leadingZeros(m);
+  m = wide::shiftLeft(m, shift);
   e -= shift;
   // The leading bit is now bit 127, worth 2^(e + 127).
   int biased = e + 127 + EXTENDED_BIAS;
   if (biased <= 0) {  // below the normal range: fewer bits are kept
-    m = shiftRightSticky(m, 1 - biased);
+    m = wide::shiftRightSticky(m, 1 - biased);
     biased = 0;
   }
-  std::uint64_t kept = static_cast<std::uint64_t>(m >> 64);
-  const std::uint64_t rest = static_cast<std::uint64_t>(m);
+  std::uint64_t kept = wide::highHalf(m);
+  const std::uint64_t rest = wide::lowHalf(m);
   // Up when above half, or on a tie to an odd value; computed without a branch,
   // since the rounding direction of arbitrary results is a coin toss.
   kept += static_cast<std::uint64_t>(rest > TOP) | (static_cast<std::uint64_t>(rest == TOP) & kept);
@@ -119,7 +110,7 @@ SoftExtended pack(const Operand& a) {
     case Kind::NOT_A_NUMBER: return quietNaN(a);
     case Kind::FINITE: break;
   }
-  return roundExtended(a.negative, a.exponent - 63, a.significand);
+  return roundExtended(a.negative, a.exponent - 63, wide::makeWide(0, a.significand));
 }
 
 SoftExtended product(const Operand& a, const Operand& b) {
@@ -132,7 +123,7 @@ SoftExtended product(const Operand& a, const Operand& b) {
   }
   if (a.kind == Kind::ZERO || b.kind == Kind::ZERO) return zero(negative);
   // Two 64-bit significands give an exact product of at most 128 bits.
-  return roundExtended(negative, a.exponent + b.exponent - 126, static_cast<Wide>(a.significand) * b.significand);
+  return roundExtended(negative, a.exponent + b.exponent - 126, wide::multiplyFull(a.significand, b.significand));
 }
 
 // a / b where b is a double operand, whose significand has at most 53 bits.
@@ -145,12 +136,14 @@ SoftExtended quotient(const Operand& a, const Operand& b) {
   if (b.kind == Kind::ZERO) return a.kind == Kind::ZERO ? defaultNaN() : infinity(negative);
   if (a.kind == Kind::ZERO) return zero(negative);
   // 2^64 x a's significand over b's 53 bits: a quotient of 75 or 76 bits, the
-  // remainder becoming the sticky bit.
+  // remainder becoming the sticky bit. Its upper 11 or 12 bits come from a
+  // 64-bit division, the lower 64 from dividing the remainder, which is below
+  // the divisor, by it once more.
   const std::uint64_t divisor = b.significand >> 11;
-  const Wide dividend = static_cast<Wide>(a.significand) << 64;
-  const Wide q = dividend / divisor;
-  const bool inexact = q * divisor != dividend;  // one library division, not two
-  return roundExtended(negative, a.exponent - b.exponent - 75, q | (inexact ? 1 : 0));
+  const std::uint64_t high = a.significand / divisor;
+  std::uint64_t remainder = a.significand - high * divisor;
+  const std::uint64_t low = wide::divideWide(wide::makeWide(remainder, 0), divisor, remainder);
+  return roundExtended(negative, a.exponent - b.exponent - 75, wide::makeWide(high, low | (remainder != 0 ? 1 : 0)));
 }
 
 SoftExtended sum(Operand a, Operand b) {
@@ -171,12 +164,12 @@ SoftExtended sum(Operand a, Operand b) {
   // Both significands with 63 zero bits below them (room for a carry above);
   // small's bits shifted out beyond those become the sticky bit, which happens
   // only when it lies below big's last bit, so the result keeps 126 bits or more.
-  const Wide x = static_cast<Wide>(big.significand) << 63;
-  const Wide y = shiftRightSticky(static_cast<Wide>(small.significand) << 63, big.exponent - small.exponent);
-  // Opposite signs subtract: x + (-y) modulo 2^128, with -y = (y ^ ~0) + 1.
-  const Wide differ = -static_cast<Wide>(big.negative != small.negative);
-  const Wide total = x + ((y ^ differ) - differ);
-  if (total == 0) return zero(false);  // exact cancellation is +0 when rounding to nearest
+  const Wide x = wide::makeWide(big.significand >> 1, big.significand << 63);
+  const Wide y = wide::shiftRightSticky(wide::makeWide(small.significand >> 1, small.significand << 63),
+                                        big.exponent - small.exponent);
+  // Opposite signs subtract; the difference is never negative, big being the larger.
+  const Wide total = wide::addOrSubtract(x, y, big.negative != small.negative);
+  if (wide::isZero(total)) return zero(false);  // exact cancellation is +0 when rounding to nearest
   return roundExtended(big.negative, big.exponent - 126, total);
 }
 
@@ -199,18 +192,20 @@ SoftExtended add(SoftExtended a, double b) { return sum(unpack(a), unpack(b)); }
 namespace {
 
 bool isNaN(SoftExtended a) { return a.exponent == EXTENDED_SPECIAL && a.significand != TOP; }
+bool isZero(SoftExtended a) { return a.exponent == 0 && a.significand == 0; }
 
-// The magnitude as one ordered number: the exponent field above the significand.
-Wide magnitude(SoftExtended a) { return (static_cast<Wide>(a.exponent) << 64) | a.significand; }
+// Magnitudes are ordered as the exponent field above the significand.
+bool smallerMagnitude(SoftExtended a, SoftExtended b) {
+  return a.exponent < b.exponent || (a.exponent == b.exponent && a.significand < b.significand);
+}
 
 }  // namespace
 
 bool isLess(SoftExtended a, SoftExtended b) {
   if (isNaN(a) || isNaN(b)) return false;
-  const Wide ma = magnitude(a), mb = magnitude(b);
-  if (ma == 0 && mb == 0) return false;  // -0 == +0
+  if (isZero(a) && isZero(b)) return false;  // -0 == +0
   if (a.negative != b.negative) return a.negative;
-  return a.negative ? ma > mb : ma < mb;
+  return a.negative ? smallerMagnitude(b, a) : smallerMagnitude(a, b);
 }
 
 bool isGreater(SoftExtended a, SoftExtended b) { return isLess(b, a); }
@@ -231,13 +226,14 @@ double storeDouble(SoftExtended a) {
   // quarter of the smallest subnormal rounds to zero whatever its bits.
   const int dropped = biased >= 1 ? 11 : 11 + 1 - biased;
   std::uint64_t kept = 0;
-  if (dropped < 66) {
-    const Wide m = x.significand;
-    kept = static_cast<std::uint64_t>(m >> dropped);
-    const Wide rest = m & ((static_cast<Wide>(1) << dropped) - 1);
-    const Wide half = static_cast<Wide>(1) << (dropped - 1);
+  if (dropped < 64) {
+    kept = x.significand >> dropped;
+    const std::uint64_t rest = x.significand & ((1ull << dropped) - 1);
+    const std::uint64_t half = 1ull << (dropped - 1);
     kept += static_cast<std::uint64_t>(rest > half) | (static_cast<std::uint64_t>(rest == half) & kept);
-  }
+  } else if (dropped == 64) {  // all bits dropped: up to the smallest subnormal beyond half of it
+    kept = x.significand > TOP ? 1 : 0;
+  }  // 65 or more: below half the smallest subnormal, so zero
   // A normal significand sits on the exponent field minus its hidden bit; a
   // carry out of it, or out of a subnormal, moves into the exponent field.
   const std::uint64_t bits = biased >= 1 ? (static_cast<std::uint64_t>(biased - 1) << 52) + kept : kept;

@@ -2,7 +2,8 @@
 // whose long double is another format (or where it is forced, to test it against
 // the hardware). A SoftExtended holds the format's three fields: a sign, a 15-bit
 // biased exponent and a 64-bit significand whose leading bit is explicit. Every
-// routine forms its exact result in 128-bit integers and rounds it once, to
+// routine forms its exact result in 128-bit integers (made of 64-bit halves
+// where the compiler has no unsigned __int128) and rounds it once, to
 // nearest with ties to even, as the x87 unit does with its precision set to 64
 // bits and every exception masked: results beyond the exponent range become
 // infinities or extended subnormals, an exact cancellation gives +0, and zeros
@@ -22,10 +23,6 @@
 #pragma once
 
 #include <cstdint>
-
-#ifndef __SIZEOF_INT128__
-#error "the software extended type needs a compiler with unsigned __int128"
-#endif
 
 namespace korap::soft {
 

@@ -5,13 +5,11 @@
 // the buffer is emptied before every read of standard input (so before the
 // program waits for the keyboard), before the pause and any command it runs,
 // before a failure report and at every end of the program.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
-#include <poll.h>
 
+#include "os/charset.h"
+#include "os/stream.h"
+#include "os/terminal.h"
 #include "textio/console_internal.h"
 #include "textio/cp437.h"
 #include "textio/failure.h"
@@ -35,7 +33,7 @@ ChannelState* readingSide = &writingSide;
 bool opened = false;
 bool shared = false;
 bool inTerminal = false;
-bool glyphsInUtf8 = false;  // standard output is a terminal whose character set is UTF-8
+bool glyphsInUtf8 = false;  // the output is a terminal that takes the glyphs as UTF-8 (os/charset.h)
 int inFd = 0;
 int outFd = 1;
 
@@ -44,47 +42,14 @@ int outputCount = 0;
 
 KeyboardLine keyboard;
 
-// A write that fails or stops short is not noticed: the bytes are given up,
-// the run goes on (a reader that went away must not end it).
-void writeAll(const char* bytes, int count) {
-  int done = 0;
-  while (done < count) {
-    ssize_t n = ::write(outFd, bytes + done, static_cast<size_t>(count - done));
-    if (n > 0) {
-      done += static_cast<int>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p = {outFd, POLLOUT, 0};  // a non-blocking terminal: wait until it takes more
-      if (::poll(&p, 1, -1) < 0 && errno != EINTR) return;
-    } else {
-      return;
-    }
-  }
-}
-
 }  // namespace
 
-// A program started with standard output or standard error closed would hand
-// those descriptors to the first report file it opens, and screen text or a
-// failure report would then land inside the report. /dev/null takes them first.
-static void holdStandardOutputs() {
-  for (int fd = 1; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;  // open already?
-    int held = ::open("/dev/null", O_WRONLY);
-    if (held != -1 && held != fd) {  // a lower descriptor was closed too
-      ::dup2(held, fd);
-      ::close(held);
-    }
-  }
-}
-
 void openConsole(int in, int out) {
-  holdStandardOutputs();
+  prepareStandardStreams();
   inFd = in;
   outFd = out;
-  inTerminal = ::isatty(in) == 1;
-  shared = inTerminal && ::isatty(out) == 1;
+  inTerminal = isTerminal(in);
+  shared = inTerminal && isTerminal(out);
   glyphsInUtf8 = terminalSpeaksUtf8(out);
   writingSide = {};
   separateReadingSide = {};
@@ -92,11 +57,13 @@ void openConsole(int in, int out) {
   outputCount = 0;
   keyboard = {};
   resetReadAhead();
-  ignoreBrokenPipe();
   setOutputFlusher(flushConsole);
   addEndStep(closeConsole);
   leaveLineMode();  // opened again (tests): the terminal of before gets its mode back
-  if (inTerminal) enterLineMode(in);
+  if (inTerminal) {
+    enterLineMode(in);
+    addEndStep(leaveLineMode);  // given back at every end, after the owed line end
+  }
   opened = true;
 }
 
@@ -128,7 +95,7 @@ void appendToOutput(std::string_view bytes) {
 }  // namespace
 
 // The single output sink. The bytes go into the buffer as they are, except on
-// a terminal that speaks UTF-8, which is sent each byte's code page 437 glyph.
+// a terminal that takes UTF-8, which is sent each byte's code page 437 glyph.
 void sendToScreen(std::string_view bytes) {
   if (!glyphsInUtf8) {
     appendToOutput(bytes);
@@ -141,7 +108,7 @@ void flushConsole() {
   if (outputCount == 0) return;
   int count = outputCount;
   outputCount = 0;  // emptied first: a failure while writing must not send it twice
-  writeAll(output, count);
+  writeStream(outFd, output, count);
 }
 
 void showRecord(std::string_view record) {

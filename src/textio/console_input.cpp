@@ -4,12 +4,10 @@
 // that delivers a line in several reads gives it whole. A keyboard line holds
 // at most 132 bytes: a longer line of a file or a pipe is handed out in pieces
 // of 132 that the reader joins; on a terminal it is failure 6407.
-#include <unistd.h>
-
 #include <cassert>
-#include <cerrno>
 #include <cstring>
 
+#include "os/stream.h"
 #include "textio/console_internal.h"
 #include "textio/failure.h"
 
@@ -63,16 +61,13 @@ bool readMore(bool& failed) {
   // were read ahead are taken without a flush, so a file or a pipe that holds
   // many answers does not cost a write of standard output per line.
   flushConsole();
-  for (;;) {
-    ssize_t n = ::read(consoleInputFd(), ahead + aheadEnd, static_cast<size_t>(READ_AHEAD_SIZE - aheadEnd));
-    if (n > 0) {
-      aheadEnd += static_cast<int>(n);
-      return true;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    failed = n < 0;
-    return false;
+  int n = readStream(consoleInputFd(), ahead + aheadEnd, READ_AHEAD_SIZE - aheadEnd);
+  if (n > 0) {
+    aheadEnd += n;
+    return true;
   }
+  failed = n < 0;
+  return false;
 }
 
 // Takes the next line, or the next 132-byte piece of a longer one. Pieces of a

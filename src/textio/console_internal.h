@@ -56,17 +56,4 @@ bool takeAnswerLine(char* answer, int limit, int& length, bool& tooLong);
 // channel is opened.
 void resetReadAhead();
 
-// Terminal line mode for the run (console_terminal.cpp): if fd is a terminal
-// not in line mode with echo, puts it in that mode and registers its restoring
-// at every end of the program.
-void enterLineMode(int fd);
-// Gives the terminal its mode back, if enterLineMode changed it.
-void leaveLineMode();
-// A reader of standard output that went away must not end the run: SIGPIPE
-// is ignored from the opening of the channel on.
-void ignoreBrokenPipe();
-// Puts the SIGPIPE disposition the program found back, in a child about to
-// run a command.
-void restoreSignalsForChild();
-
 }  // namespace korap

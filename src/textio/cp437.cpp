@@ -1,23 +1,14 @@
-// The code page 437 glyph table and the choice of whether the console needs
-// it. The table is the screen's: the positions below 0x20 and 0x7F hold the
-// symbols a code page 437 screen draws for them, except the teletype controls,
-// which hold themselves because the console channel sends them as controls.
+// The code page 437 glyph table. The table is the screen's: the positions
+// below 0x20 and 0x7F hold the symbols a code page 437 screen draws for them,
+// except the teletype controls, which hold themselves because the console
+// channel sends them as controls.
 #include "textio/cp437.h"
-
-#include <langinfo.h>
-#include <unistd.h>
-
-#include <clocale>
-#include <cstring>
-#include <strings.h>
 
 namespace korap {
 
 namespace {
 
 using namespace std::string_view_literals;
-
-constexpr int LOCALE_NAME_LIMIT = 512;  // glibc's longest composite names stay far below
 
 // The UTF-8 text of each byte; "\0"sv keeps its length of one.
 constexpr std::string_view UTF8_OF_CP437[256] = {
@@ -55,25 +46,8 @@ constexpr std::string_view UTF8_OF_CP437[256] = {
     /* 0xF8 */ "°"sv, "∙"sv, "·"sv, "√"sv, "ⁿ"sv, "²"sv, "■"sv, "\u00A0"sv,
 };
 
-// True for the names glibc and the BSDs give the UTF-8 character set.
-bool isUtf8Name(const char* codeset) {
-  return codeset != nullptr && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
-}
-
 }  // namespace
 
 std::string_view cp437ToUtf8(unsigned char byte) { return UTF8_OF_CP437[byte]; }
-
-bool terminalSpeaksUtf8(int fd) {
-  if (isatty(fd) == 0) return false;  // a file or a pipe keeps the bytes
-  // The user's character set is only read here; the program goes on in the
-  // locale it had, so nothing else in it changes with the environment.
-  char saved[LOCALE_NAME_LIMIT] = "C";
-  const char* current = std::setlocale(LC_CTYPE, nullptr);
-  if (current != nullptr && std::strlen(current) < sizeof saved) std::strcpy(saved, current);
-  bool utf8 = std::setlocale(LC_CTYPE, "") != nullptr && isUtf8Name(nl_langinfo(CODESET));
-  std::setlocale(LC_CTYPE, saved);
-  return utf8;
-}
 
 }  // namespace korap

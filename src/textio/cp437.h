@@ -11,7 +11,8 @@
 // The seven teletype controls NUL, BEL, BS, TAB, LF, FF and CR stay controls:
 // the console channel moves the cursor with them. Every other byte below 0x20,
 // and 0x7F, is shown as its glyph, so no byte the program sends can start a
-// terminal escape sequence.
+// terminal escape sequence. Whether a destination needs the glyphs is the
+// system's business (os/charset.h).
 #pragma once
 
 #include <string_view>
@@ -21,10 +22,5 @@ namespace korap {
 // The bytes a UTF-8 terminal is sent for one code page 437 byte: one to three
 // bytes of UTF-8, or the control byte itself.
 std::string_view cp437ToUtf8(unsigned char byte);
-
-// True when the bytes written to fd must go through cp437ToUtf8: fd is a
-// terminal and the character set of the user's locale (LC_ALL, LC_CTYPE,
-// LANG) is UTF-8. The program's own locale is left as it was found.
-bool terminalSpeaksUtf8(int fd);
 
 }  // namespace korap

@@ -3,11 +3,10 @@
 // write, so nothing is allocated on the way out, even after running out of memory.
 #include "textio/failure.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "os/stream.h"
 
 namespace korap {
 
@@ -47,16 +46,6 @@ struct Text {
   }
 };
 
-void writeToStandardError(const Text& t) {
-  int done = 0;
-  while (done < t.length) {
-    ssize_t n = ::write(2, t.bytes + done, static_cast<size_t>(t.length - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // nobody to tell: end anyway
-    done += static_cast<int>(n);
-  }
-}
-
 std::string_view statementText(IoStatement s) {
   switch (s) {
     case IoStatement::READ: return ": READ(";
@@ -87,9 +76,9 @@ std::string_view mathText(int n) {
 // A failure while the program is already ending is not reported again: the
 // first one's status stands.
 [[noreturn]] void reportAndEnd(const Text& report, int status) {
-  if (ending) ::_exit(endingStatus);
+  if (ending) std::_Exit(endingStatus);
   if (outputFlusher) outputFlusher();
-  writeToStandardError(report);
+  writeStream(2, report.bytes, report.length);  // nobody to tell: end anyway
   endProgram(status);
 }
 
@@ -127,7 +116,7 @@ void failMath(int n) {
 }
 
 void endProgram(int status) {
-  if (ending) ::_exit(endingStatus);
+  if (ending) std::_Exit(endingStatus);
   ending = true;
   endingStatus = status;
   for (int k = 0; k < endStepCount; ++k) endSteps[k]();

@@ -9,6 +9,7 @@
 #include <charconv>
 
 #include "textio/failure.h"
+#include "textio/from_chars_double.h"
 
 namespace korap {
 
@@ -104,7 +105,7 @@ double nearestDouble(const Mantissa& m, int scale) {
   auto [end, ec] = std::to_chars(text + n, text + sizeof text, scale);
   (void)ec;  // |scale| < 400: always fits
   double value = 0.0;
-  auto result = std::from_chars(text, end, value);
+  auto result = fromCharsDouble(text, end, value);
   if (result.ec == std::errc::result_out_of_range) {
     if (x > 0) failIo(IO_REAL_OVERFLOW);
     return 0.0;  // below the smallest denormal: zero, without failure

@@ -1,21 +1,17 @@
-// The report file channel on POSIX files. A report is opened by name (an existing
-// file in the first of three modes the system allows, otherwise created new),
-// its old content is cut away only when the first record arrives, and records
-// go out through a 1024-byte buffer written whenever it fills. Every failure
-// ends the run through failIo with the file name as the unit.
+// The report file channel. A report is opened by name (an existing file in the
+// first of three modes the system allows, otherwise created new), its old
+// content is cut away only when the first record arrives, and records go out
+// through a 1024-byte buffer written whenever it fills. Every failure ends the
+// run through failIo with the file name as the unit; the system's refusals
+// arrive sorted into classes (os/file.h) and become the failure numbers here.
 #include "textio/report_file.h"
-
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
-#include <cerrno>
 #include <cstring>
 #include <new>
 
+#include "os/file.h"
 #include "textio/failure.h"
 
 namespace korap {
@@ -36,64 +32,38 @@ void takeName(ReportFile& r, std::string_view name) {
   r.nameLength = static_cast<int>(name.size());
 }
 
-int openFailure(int error) {
-  switch (error) {
-    case EACCES: case EPERM: case EISDIR: case EROFS: case ETXTBSY: return IO_OPEN_ACCESS;
-    case EEXIST: return IO_OPEN_EXISTS;
-    case ENOENT: case ENOTDIR: return IO_OPEN_NOT_FOUND;
-    case EMFILE: case ENFILE: return IO_OPEN_TOO_MANY;
+// The failure number of a refused open, by the class of the system's refusal.
+int openFailure(SystemFailure failure) {
+  switch (failure) {
+    case SystemFailure::ACCESS_DENIED: return IO_OPEN_ACCESS;
+    case SystemFailure::EXISTS: return IO_OPEN_EXISTS;
+    case SystemFailure::NOT_FOUND: return IO_OPEN_NOT_FOUND;
+    case SystemFailure::TOO_MANY_OPEN: return IO_OPEN_TOO_MANY;
+    default: return IO_OPEN_INVALID;
   }
-  return IO_OPEN_INVALID;
 }
 
 // Every failed write is reported, not only the two conditions the users know:
 // a report that silently lost records would look complete.
-int writeFailure(int error) {
-  switch (error) {
-    case ENOSPC: case EDQUOT: case EFBIG: return IO_DISK_FULL;
-  }
-  return IO_WRITE_NOT_ALLOWED;
-}
-
-int openExisting(const char* name) {
-  int fd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) fd = ::open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) fd = ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) failIo(openFailure(errno));
-  // A directory opens for reading here, but it can take no records: refuse it
-  // now, as access refused, rather than fail later at the first record.
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    failIo(IO_OPEN_ACCESS);
-  }
-  return fd;
+int writeFailure(SystemFailure failure) {
+  return failure == SystemFailure::DISK_FULL ? IO_DISK_FULL : IO_WRITE_NOT_ALLOWED;
 }
 
 // Hands the buffer to the file. The load leaves the buffer before the attempt,
 // so a load that cannot be written is lost and never tried again.
 void writeOut(ReportFile& r) {
-  const char* p = r.buffer;
-  int left = r.count;
+  int count = r.count;
   r.count = 0;
-  while (left > 0) {
-    ssize_t n = ::write(r.fd, p, static_cast<size_t>(left));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) failIo(writeFailure(errno));
-    if (n == 0) failIo(IO_DISK_FULL);  // no progress and no reason: nowhere to put it
-    p += n;
-    left -= static_cast<int>(n);
-  }
+  SystemFailure failure = writeFile(r.fd, r.buffer, count);
+  if (failure != SystemFailure::NONE) failIo(writeFailure(failure));
 }
 
 // The old content of a file that existed goes when the first record comes.
-// Only a regular file is cut: a device or a pipe has no length to cut.
 void discardOldContent(ReportFile& r) {
   if (!r.existed) return;
   r.existed = false;
-  struct stat st;
-  if (::fstat(r.fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(r.fd, 0) != 0)
-    failIo(writeFailure(errno));  // opened for reading only: EINVAL or EBADF
+  SystemFailure failure = cutFile(r.fd);
+  if (failure != SystemFailure::NONE) failIo(writeFailure(failure));
 }
 
 void append(ReportFile& r, std::string_view bytes) {
@@ -112,20 +82,6 @@ void startWrite(ReportFile& r) {
   discardOldContent(r);
 }
 
-// A limit on file sizes must end the run the way a full disk does, with its
-// report, instead of killing it: with SIGXFSZ ignored the write past the limit
-// fails with EFBIG (6422). The pause, the only place a command is started,
-// comes before the first report, so no child inherits the ignored signal.
-void ignoreFileSizeSignal() {
-  static bool ignored = false;
-  if (ignored) return;
-  struct sigaction ignore = {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGXFSZ, &ignore, nullptr);
-  ignored = true;
-}
-
 void finishOpenReport() {
   if (openFile) closeReport(*openFile);
 }
@@ -138,21 +94,14 @@ ReportFile& reportChannel() {
 }
 
 void openReport(ReportFile& report, std::string_view name) {
-  ignoreFileSizeSignal();
   if (report.fd >= 0) closeReport(report);  // one file per channel at a time
   takeName(report, name);
   noteIoStatement(IoStatement::OPEN, unitOf(report));
 
-  struct stat st;
-  int fd;
-  if (::stat(report.name, &st) == 0) {
-    fd = openExisting(report.name);
-    report.existed = true;
-  } else {
-    fd = ::open(report.name, O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0644);
-    if (fd < 0) failIo(openFailure(errno));
-    report.existed = false;
-  }
+  int fd = -1;
+  report.existed = fileExists(report.name);
+  SystemFailure failure = report.existed ? openExistingFile(report.name, fd) : createNewFile(report.name, fd);
+  if (failure != SystemFailure::NONE) failIo(openFailure(failure));
   report.fd = fd;
   report.count = 0;
   openFile = &report;
@@ -186,7 +135,8 @@ void closeReport(ReportFile& report) {
   delete[] report.buffer;
   report.buffer = nullptr;
   if (openFile == &report) openFile = nullptr;
-  if (::close(fd) != 0 && errno != EINTR) failIo(writeFailure(errno));
+  SystemFailure failure = closeFile(fd);
+  if (failure != SystemFailure::NONE) failIo(writeFailure(failure));
 }
 
 }  // namespace korap

@@ -355,6 +355,7 @@ TEST_F(TerminalRun, TypedLineOver132BytesIs6407AndOneLessIsRead) {
 // the C locale the same run shows the program's own bytes.
 TEST_F(TerminalRun, GlyphsInUtf8UnderAUtf8LocaleAndRawBytesUnderC) {
   if (!utf8LocaleInstalled()) GTEST_SKIP() << "no C.UTF-8 locale";
+  if (utf8FromCp437("\xC4").empty()) GTEST_SKIP() << "no CP437 converter in this C library";
   const std::string raw = workedRunStream("");
   std::string utf8 = utf8FromCp437(raw);
   ASSERT_FALSE(utf8.empty());
@@ -505,7 +506,7 @@ class TmuxSession {
     socket_ = "korap-test-" + std::to_string(getpid());
     writeFile(dir.file("run.sh"),
               "while [ ! -e go ]; do sleep 0.02; done\n"
-              "env -i PATH=/usr/bin:/bin LC_ALL=C.UTF-8 SHELL=/bin/sh '" + korapBinary() + "'\n"
+              "env -i PATH=/usr/bin:/bin LC_ALL=C.UTF-8 SHELL=/bin/sh " + korapCommandLine() + "\n"
               "echo $? > status\n"
               "sleep 600\n");
     started_ = tmux("new-session -d -s k -x 80 -y 25 -c '" + dir.path() + "' 'sh run.sh'") &&
@@ -589,6 +590,7 @@ Lines inUtf8(const Lines& lines) {
 TEST_F(TerminalRun, WorkedRunInARealTerminalEmulatorShowsTheGlyphs) {
   if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
   if (!utf8LocaleInstalled()) GTEST_SKIP() << "no C.UTF-8 locale";
+  if (utf8FromCp437("\xC4").empty()) GTEST_SKIP() << "no CP437 converter in this C library";
   TmuxSession t(dir);
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.waitFor("----->\r"));  // the pane's terminal adds its own CR before each LF

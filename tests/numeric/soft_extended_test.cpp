@@ -121,8 +121,6 @@ TEST(SoftExtended, KnownStores) {
 
 #if (defined(__x86_64__) || defined(__i386__)) && __LDBL_MANT_DIG__ == 64
 
-using Wide = unsigned __int128;
-
 // ---- the two representations of one value ----------------------------------
 
 long double hardFromFields(std::uint64_t significand, std::uint16_t exponent, bool negative) {
@@ -375,8 +373,7 @@ Operands exactTies(Op op, Draw& d) {
       const int wq = QUOTIENT_WIDTHS[d.between(0, 3)];
       const int wb = d.between(1, 64 - wq);
       const std::uint64_t q = d.significand(wq) >> (64 - wq), b = d.significand(wb) >> (64 - wb);
-      const Wide x = static_cast<Wide>(q) * b;  // at most 64 bits
-      const auto x64 = static_cast<std::uint64_t>(x);
+      const std::uint64_t x64 = q * b;  // at most 64 bits
       const int shift = std::countl_zero(x64);
       const int eb = d.between(-400, 400);
       o.b = Draw::makeDouble(d.coin(), eb, b << (64 - wb));

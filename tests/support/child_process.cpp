@@ -30,6 +30,40 @@ std::string korapBinary() {
 #endif
 }
 
+#ifdef KORAP_TEST_LAUNCHER
+namespace {
+
+// The bytes of an ELF header that tell the machine: class, byte order and
+// e_machine; empty for anything else (a script, a missing file).
+std::string machineOf(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  char header[20] = {};
+  if (!f.read(header, sizeof header) || std::string(header, 4) != "\x7f" "ELF") return "";
+  return {header[4], header[5], header[18], header[19]};
+}
+
+}  // namespace
+#endif
+
+std::vector<std::string> commandFor(const std::string& program) {
+  std::vector<std::string> words;
+#ifdef KORAP_TEST_LAUNCHER
+  static const std::string self = machineOf("/proc/self/exe");  // the emulator shows the emulated binary
+  if (!self.empty() && machineOf(program) == self) {
+    std::stringstream launcher(KORAP_TEST_LAUNCHER);  // a CMake list: words apart by ';'
+    for (std::string word; std::getline(launcher, word, ';');) words.push_back(word);
+  }
+#endif
+  words.push_back(program);
+  return words;
+}
+
+std::string korapCommandLine() {
+  std::string line;
+  for (const std::string& word : commandFor(korapBinary())) line += (line.empty() ? "'" : " '") + word + "'";
+  return line;
+}
+
 ChildResult runKorap(const std::string& input, const std::string& dir, const ChildOptions& options) {
   return runProgram(korapBinary(), input, dir, options);
 }
@@ -39,6 +73,11 @@ ChildResult runProgram(const std::string& program, const std::string& input, con
   int in[2], out[2], err[2];
   if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe failed");
   signal(SIGPIPE, SIG_IGN);  // the test itself must survive a child that stops reading
+
+  std::vector<std::string> command = commandFor(program);
+  std::vector<char*> argv;
+  for (auto& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
 
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -72,8 +111,7 @@ ChildResult runProgram(const std::string& program, const std::string& input, con
     std::vector<char*> envp;
     for (auto& e : envStore) envp.push_back(e.data());
     envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    execve(program.c_str(), argv, envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(in[0]);

@@ -32,6 +32,14 @@ ChildResult runKorap(const std::string& input, const std::string& dir, const Chi
 // The path of the built binary under test.
 std::string korapBinary();
 
+// The words that start program. In a cross build whose tests run under an
+// emulator (KORAP_TEST_LAUNCHER), a test cannot start a binary of its own
+// machine itself, so for such a binary the emulator's words come first; host
+// programs and scripts are started as they are.
+std::vector<std::string> commandFor(const std::string& program);
+// The built binary as a shell command: commandFor(korapBinary()), each word quoted.
+std::string korapCommandLine();
+
 class TempDir {
  public:
   TempDir();

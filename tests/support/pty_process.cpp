@@ -71,6 +71,11 @@ PtyProcess::PtyProcess(const std::string& dir, const PtyOptions& options, const 
   for (auto& e : envStore) envp.push_back(e.data());
   envp.push_back(nullptr);
 
+  std::vector<std::string> command = commandFor(path);
+  std::vector<char*> argv;
+  for (auto& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -83,8 +88,7 @@ PtyProcess::PtyProcess(const std::string& dir, const PtyOptions& options, const 
       if (fd > 2) close(fd);
     signal(SIGPIPE, SIG_DFL);
     if (chdir(dir.c_str()) != 0) _exit(125);
-    char* argv[] = {path.data(), nullptr};
-    execve(path.c_str(), argv, envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   pid_ = pid;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "os/charset.h"
 #include "textio/console.h"
 
 namespace {

@@ -1,0 +1,62 @@
+// The command interpreter on POSIX, like the C library's system(): fork, run
+// the line with "-c", wait. The program ignores the keyboard's interrupt and
+// quit while it waits, so they reach the command alone.
+#include "os/command.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "os/posix/signals.h"
+
+namespace korap {
+
+namespace {
+
+constexpr char FALLBACK_SHELL[] = "/bin/sh";
+
+// The command interpreter named by SHELL, or /bin/sh when SHELL is unset or
+// its program cannot be started, runs the line with "-c".
+[[noreturn]] void runInChild(char* command, int inFd, int outFd, const struct sigaction& interrupt,
+                             const struct sigaction& quit) {
+  ::sigaction(SIGINT, &interrupt, nullptr);
+  ::sigaction(SIGQUIT, &quit, nullptr);
+  restoreSignalsForChild();
+  if (inFd != 0) ::dup2(inFd, 0);
+  if (outFd != 1) ::dup2(outFd, 1);
+  char dashC[] = "-c";
+  const char* shell = std::getenv("SHELL");
+  if (shell != nullptr && shell[0] != '\0') {
+    char* argv[] = {const_cast<char*>(shell), dashC, command, nullptr};
+    ::execv(shell, argv);
+  }
+  char sh[] = "sh";
+  char* argv[] = {sh, dashC, command, nullptr};
+  ::execv(FALLBACK_SHELL, argv);
+  ::_exit(127);
+}
+
+}  // namespace
+
+void runCommand(char* command, int inFd, int outFd) {
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction interrupt, quit;
+  ::sigaction(SIGINT, &ignore, &interrupt);
+  ::sigaction(SIGQUIT, &ignore, &quit);
+  pid_t child = ::fork();
+  if (child == 0) runInChild(command, inFd, outFd, interrupt, quit);
+  if (child > 0) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  ::sigaction(SIGINT, &interrupt, nullptr);
+  ::sigaction(SIGQUIT, &quit, nullptr);
+}
+
+}  // namespace korap
