@@ -172,6 +172,7 @@ void roundDigits(DigitString& s, int n, bool& carried) {
 
   bool up = s.digit[n] >= '5';
   s.count = n;
+  std::memset(s.digit + n, '0', static_cast<size_t>(DIGIT_LIMIT - n));  // the positions cut off
   int k = n - 1;
   while (up && k >= 0) {  // carry through nines
     if (s.digit[k] == '9') {
@@ -187,7 +188,6 @@ void roundDigits(DigitString& s, int n, bool& carried) {
     ++s.exponent;
     carried = true;
   }
-  std::memset(s.digit + n, '0', static_cast<size_t>(DIGIT_LIMIT - n));
   trimZeros(s);
 }
 

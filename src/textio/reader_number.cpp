@@ -2,7 +2,7 @@
 // taken as its first 18 significant digits and a decimal exponent, written out
 // as a short normalised digit string and rounded to the nearest double by
 // std::from_chars, which rounds correctly; so the value never depends on how
-// many digits the user typed beyond the 18th. A token that std::from_chars
+// many digits the user typed beyond the 18th. A token that the conversion
 // reads as it stands, with no digit to ignore, goes to it directly.
 #include "textio/reader_number.h"
 
@@ -113,10 +113,10 @@ double nearestDouble(const Mantissa& m, int scale) {
   return value;
 }
 
-// The common token: a plain decimal that std::from_chars reads whole, with at
+// The common token: a plain decimal that fromCharsDouble reads whole, with at
 // most 18 significant digits, so that none is ignored. Its value is then the
 // correctly rounded value of the digits as typed, which is what the longer road
-// gives too. Everything std::from_chars takes after our own sign is within the
+// gives too. Everything fromCharsDouble takes after our own sign is within the
 // token syntax once the first character is a digit or a point (it would take
 // "inf", "nan" and a second sign too). False, with value untouched, for any
 // other token and for a zero, which may be an underflow: the longer road
@@ -128,7 +128,7 @@ bool readPlainReal(std::string_view t, double& value) {
   if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
   if (p == end || (!isDigit(*p) && *p != '.')) return false;
   double v = 0.0;
-  auto result = std::from_chars(p, end, v);
+  auto result = fromCharsDouble(p, end, v);
   if (result.ec != std::errc() || result.ptr != end || v == 0.0) return false;
   const char* q = p;
   while (q < end && (*q == '0' || *q == '.')) ++q;  // leading zeros only move the point

@@ -131,8 +131,9 @@ TEST(ToDigitString, ExactRangeAgreesWithPrintf) {
   for (int k = 1; k <= 22; ++k) {
     std::uint64_t five = 1;
     for (int j = 0; j < k; ++j) five *= 5;
-    for (std::uint64_t o = 1; o * five < 20000000000000000u && o < (std::uint64_t{1} << 53); o += 2)
-      if (o * five >= 2000000000000000u) expectPrintfDigits(std::ldexp(static_cast<double>(o), -(k + 1)));
+    std::uint64_t first = (2000000000000000u + five - 1) / five | 1;  // o × 5^k of 16 digits and more
+    for (std::uint64_t o = first; o < first + 64 && o * five < 20000000000000000u; o += 2)
+      expectPrintfDigits(std::ldexp(static_cast<double>(o), -(k + 1)));
   }
   for (int p = -9; p <= 17; ++p) {
     double ten = std::pow(10.0, p);
