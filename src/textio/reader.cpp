@@ -24,6 +24,8 @@ struct Token {
   char text[TOKEN_LIMIT];
   int length = 0;
   bool tooLong = false;
+  bool read = false;   // a real converted where it stood: value holds it, text nothing
+  double value = 0.0;
   void add(char c) {
     if (length < TOKEN_LIMIT) text[length++] = c;
     else tooLong = true;
@@ -66,12 +68,18 @@ constexpr PlainCharacters PLAIN = plainCharacters();
 
 bool plain(char c) { return PLAIN.plain[static_cast<unsigned char>(c)]; }
 
+bool separates(char c) { return c == ' ' || c == '\t' || c == ',' || c == '/' || c == '\r' || c == '\n'; }
+
 void convertInteger(const Token& t, std::int32_t& value) {
   readIntegerToken(t.view(), value);
   if (t.tooLong) failIo(IO_INTEGER_OVERFLOW);  // digits beyond any 32-bit magnitude
 }
 
 void convert(const Token& t, const InputItem& item) {
+  if (t.read) {  // only ever for a real item
+    *item.real = t.value;
+    return;
+  }
   if (t.length == 0 && !t.tooLong) return;  // a null value: the item keeps its value
   if (item.integer != nullptr) {
     convertInteger(t, *item.integer);
@@ -82,10 +90,13 @@ void convert(const Token& t, const InputItem& item) {
 }
 
 // Cuts the next value into t and gives how many items it fills (a repeat
-// count, or 1). An empty t is a null value.
-int scanValue(ReadState& s, Token& t) {
+// count, or 1). An empty t is a null value. For a real item, a plain decimal
+// that stands whole on a complete line, up to a separator, is converted as it
+// is scanned, once, and never copied (t.read).
+int scanValue(ReadState& s, Token& t, bool realItem) {
   t.length = 0;
   t.tooLong = false;
+  t.read = false;
   bool started = false;  // a token, or a repeat count, has begun
   int repeat = 1;
   bool counted = false;
@@ -95,6 +106,14 @@ int scanValue(ReadState& s, Token& t) {
     char c = line.bytes[line.position++];
     if (plain(c)) {  // the run of plain characters up to the next special one, at once
       int start = line.position - 1, k = line.position, count = line.count;
+      const char* end = nullptr;
+      if (realItem && !started && line.complete &&
+          readPlainReal(line.bytes + start, line.bytes + count, t.value, end) && separates(*end)) {
+        line.position = static_cast<int>(end - line.bytes);
+        t.read = true;
+        started = true;
+        continue;
+      }
       while (k < count && plain(line.bytes[k])) ++k;
       line.position = k;
       t.add(line.bytes + start, k - start);
@@ -159,7 +178,7 @@ void listDirectedRead(std::span<const InputItem> items) {
       continue;
     }
     if (s.slashSeen) break;  // the slash ended the read: later items keep their values
-    int repeat = scanValue(s, t);
+    int repeat = scanValue(s, t, item.real != nullptr);
     if (repeat > 1) {
       s.repeatsLeft = repeat - 1;
       s.repeated = t;
