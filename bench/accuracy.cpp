@@ -381,7 +381,8 @@ void printFamily(const Family& f, const std::vector<Case>& cases, const std::vec
                 off, offWarned, telling, tellingWarned);
     std::printf("  largest |D2 - D1| / |D1| where the determinant is not 0: %.1e\n", gapMax);
   }
-  if (singular > 0) std::printf("  exactly singular: largest |D1| / H = 2^%.1f\n", noiseMax);
+  if (singular > 0 && noiseMax == -INFINITY) std::printf("  exactly singular: D1 = 0 in every one\n");
+  if (singular > 0 && noiseMax > -INFINITY) std::printf("  exactly singular: largest |D1| / H = 2^%.1f\n", noiseMax);
 }
 
 }  // namespace

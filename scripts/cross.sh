@@ -22,7 +22,7 @@ cmake --build "$top/build" --target korap -j"$jobs" >/dev/null
 # One target, from configuration to the whole runs; its output goes to its log.
 checkTarget() {  # target
   local target=$1 dir=$top/build-$1
-  cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/$target.cmake"
+  cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/$target.cmake" -DKORAP_TESTS=ON
   cmake --build "$dir" -j"$perTarget"
   ctest --test-dir "$dir" --output-on-failure -j"$perTarget"
   # The emulator as the toolchain gave it, one word a line (none: runs directly).

@@ -12,9 +12,12 @@ cmake --build "$top/build-soft" -j"$jobs"
 ctest --test-dir "$top/build-soft" --output-on-failure -j"$jobs"
 bash "$top/tests/soft_equivalence.sh"
 # The same type with its 128-bit steps made of 64-bit integers, as 32-bit
-# machines build it: its differential tests against the x87 unit and its whole runs.
-cmake -S "$top" -B "$top/build-portable" -DCMAKE_BUILD_TYPE=Release -DKORAP_SOFT_EXTENDED=ON -DKORAP_PORTABLE_WIDE=ON >/dev/null
+# machines build it: its differential tests against the x87 unit and its whole
+# runs, built with AddressSanitizer and UndefinedBehaviorSanitizer, which see a
+# shift past the width of a half that the 32-bit machines would not report.
+cmake -S "$top" -B "$top/build-portable" -DCMAKE_BUILD_TYPE=Release -DKORAP_SOFT_EXTENDED=ON -DKORAP_PORTABLE_WIDE=ON \
+  -DKORAP_SANITIZE=ON >/dev/null
 grep -q '^KORAP_PORTABLE_WIDE:BOOL=ON' "$top/build-portable/CMakeCache.txt"
 cmake --build "$top/build-portable" -j"$jobs"
 ctest --test-dir "$top/build-portable" --output-on-failure -j"$jobs" -R 'SoftExtended|PortableWide'
-SOFT_CMAKE_ARGS=-DKORAP_PORTABLE_WIDE=ON HARD=$top/build SOFT=$top/build-portable KEPT=$top/build-portable/differing-inputs bash "$top/tests/soft_equivalence.sh"
+SOFT_CMAKE_ARGS="-DKORAP_PORTABLE_WIDE=ON -DKORAP_SANITIZE=ON" HARD=$top/build SOFT=$top/build-portable KEPT=$top/build-portable/differing-inputs bash "$top/tests/soft_equivalence.sh"

@@ -20,7 +20,7 @@ namespace korap {
 //
 //   the identity of order 2             -> H2 = 1, H2EXP = 0
 //   columns (3, 4) and (0, 2)           -> H^2 = 25 x 4 = 1.5625 x 2^6: H2 = 1.5625, H2EXP = 6
-//   columns (1e300, 1e300), (1e-300, 0) -> H^2 = 2e600 x 1e-600 = 2, as H2 x 2^H2EXP
+//   columns (2^1000, 2^1000), (2^-1074, 0) -> H^2 = 2^2001 x 2^-2148: H2 = 1, H2EXP = -147
 //
 //   M      [in] SquareMatrix, finite elements. Only the leading block is read.
 //   N      [in] int, 1 <= N <= MAX_ORDER.
@@ -36,9 +36,10 @@ void hadamardSquare(const SquareMatrix& M, const int& N, double& H2, int& H2EXP)
 // the second compared as D1^2 > 2^-100 x H^2, so no square root is taken.
 // The second pass can change the determinant only where its tolerance replaces
 // elements by zero; a change beyond 2^-20 of D1 is one the first pass's rounding
-// cannot explain. An exactly singular matrix leaves rounding noise of about
-// 1e-16 x H in D1, so a D1 at or below 2^-50 x H (8.9e-16 x H) cannot be told
-// from it and is left alone: zero and every other value at that level never warn.
+// cannot explain. An exactly singular matrix leaves rounding noise in D1 (never
+// above 2^-52.6 x H over some 18,000 singular integer matrices of orders 3 to
+// 99), so a D1 at or below 2^-50 x H (8.9e-16 x H) cannot be told from it and
+// is left alone: zero and every other value at that level never warn.
 //
 //   D1 = 3 x 2^-40,  D2 = 0,              H = 1       -> set
 //   D1 = 1,          D2 = 1 + 2^-20,      H = 1       -> left (a change of exactly 2^-20)

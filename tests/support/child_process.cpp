@@ -75,6 +75,7 @@ ChildResult runProgram(const std::string& program, const std::string& input, con
   signal(SIGPIPE, SIG_IGN);  // the test itself must survive a child that stops reading
 
   std::vector<std::string> command = commandFor(program);
+  for (const auto& a : options.args) command.push_back(a);
   std::vector<char*> argv;
   for (auto& word : command) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -90,6 +91,11 @@ ChildResult runProgram(const std::string& program, const std::string& input, con
     }
     if (options.closeStdout) {
       close(1);
+    } else if (!options.stdoutFile.empty()) {
+      int f = open(options.stdoutFile.c_str(), O_WRONLY);
+      if (f < 0) _exit(124);
+      dup2(f, 1);
+      close(f);
     } else if (options.stdoutBrokenPipe) {
       int p[2];
       if (pipe(p) == 0) {

@@ -16,12 +16,14 @@ struct ChildResult {
 };
 
 struct ChildOptions {
-  std::vector<std::string> env;   // extra "NAME=value" entries, added to a minimal environment
+  std::vector<std::string> env{};  // extra "NAME=value" entries, added to a minimal environment
   bool dropPrivileges = false;    // run as nobody (65534), so file permissions are enforced
   bool closeStdout = false;       // start the child with standard output closed
   bool stdoutBrokenPipe = false;  // standard output is a pipe whose reader is already gone
   bool noStdin = false;           // standard input is /dev/null instead of the given text
   int timeoutSeconds = 60;        // the child is killed after this long
+  std::vector<std::string> args{};  // command-line arguments after the program's name
+  std::string stdoutFile{};         // standard output opened for writing on this path (e.g. /dev/full)
 };
 
 // Runs program (KORAP_BINARY unless given) in dir with input on standard input.
