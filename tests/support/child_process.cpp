@@ -88,6 +88,7 @@ ChildResult runProgram(const std::string& program, const std::string& input, con
       dup2(z, 0);
     } else {
       dup2(in[0], 0);
+      if (options.nonBlockingStdin) fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
     }
     if (options.closeStdout) {
       close(1);
@@ -133,15 +134,19 @@ ChildResult runProgram(const std::string& program, const std::string& input, con
     inOpen = false;
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+  auto inputFrom = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.inputDelayMs);
   char buf[65536];
   while (outOpen || errOpen) {
     pollfd fds[3];
     int n = 0, iOut = -1, iErr = -1, iIn = -1;
     if (outOpen) { fds[n] = {out[0], POLLIN, 0}; iOut = n++; }
     if (errOpen) { fds[n] = {err[0], POLLIN, 0}; iErr = n++; }
-    if (inOpen) { fds[n] = {in[1], POLLOUT, 0}; iIn = n++; }
+    int hold = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    inputFrom - std::chrono::steady_clock::now()).count());
+    if (inOpen && hold <= 0) { fds[n] = {in[1], POLLOUT, 0}; iIn = n++; }
     int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                     deadline - std::chrono::steady_clock::now()).count());
+    if (inOpen && hold > 0 && hold < left) left = hold;  // wake up when the input is due
     if (left <= 0) {
       kill(pid, SIGKILL);
       break;

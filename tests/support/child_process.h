@@ -21,6 +21,8 @@ struct ChildOptions {
   bool closeStdout = false;       // start the child with standard output closed
   bool stdoutBrokenPipe = false;  // standard output is a pipe whose reader is already gone
   bool noStdin = false;           // standard input is /dev/null instead of the given text
+  bool nonBlockingStdin = false;  // standard input's pipe is non-blocking from the start
+  int inputDelayMs = 0;           // the input is written only this long after the start
   int timeoutSeconds = 60;        // the child is killed after this long
   std::vector<std::string> args{};  // command-line arguments after the program's name
   std::string stdoutFile{};         // standard output opened for writing on this path (e.g. /dev/full)
