@@ -25,5 +25,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     fi
   ) 9>"$WINEPREFIX.lock"
 fi
-"$server" -p60 </dev/null >/dev/null 2>&1 || true  # already running: it says so and leaves
+# A server that starts here (status 0; 2 when one runs already) gets wine's own
+# services brought up at once, away from the caller's terminal: started by the
+# program itself they would inherit its terminal and keep it open after it ends.
+if "$server" -p60 </dev/null >/dev/null 2>&1; then
+  "$wine" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+fi
 exec "$wine" "$@"

@@ -40,7 +40,13 @@ SystemFailure adopt(HANDLE h, int& fd) {
 
 }  // namespace
 
-bool fileExists(const char* name) { return ::GetFileAttributesW(wide(name).c_str()) != INVALID_FILE_ATTRIBUTES; }
+// Only a name that is not there counts as missing: a device or a file the
+// system will not describe (it answers ERROR_INVALID_PARAMETER or
+// ERROR_ACCESS_DENIED) exists, and opening it tells what it can take.
+bool fileExists(const char* name) {
+  if (::GetFileAttributesW(wide(name).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  return systemFailure(::GetLastError()) != SystemFailure::NOT_FOUND;
+}
 
 SystemFailure openExistingFile(const char* name, int& fd) {
   fd = -1;

@@ -63,19 +63,22 @@ void putUtf8(unsigned c) {
   typedEnd = static_cast<int>(p - typed);
 }
 
-// Reads one line from the console in its line mode. Ctrl-Z arrives as the
-// character 0x1A like any other (the reader above treats a line ending in it
-// as the end of input), never as an end of file. Ctrl-C interrupts a read with
-// nothing read while the control handler ends the program: read again.
+// Reads one line from the console in its line mode. Ctrl-Z comes as the
+// character 0x1A (the reader above takes a line ending in it for the end of
+// input) or, from some consoles, as a read of nothing: the end of input too.
+// Ctrl-C also ends a read with nothing, while the control handler ends the
+// program on another thread: that read is tried again, never taken for the end.
 int readConsole(HANDLE h, char* bytes, int size) {
   while (typedStart == typedEnd) {
     wchar_t units[CONSOLE_CHUNK];  // at most 3 bytes of UTF-8 each, 4 for a pair of 2
     DWORD count = 0;
+    ::SetLastError(ERROR_SUCCESS);
     if (::ReadConsoleW(h, units, CONSOLE_CHUNK, &count, nullptr) == 0) return -1;
-    if (count == 0) {
+    if (count == 0 && ::GetLastError() == ERROR_OPERATION_ABORTED) {
       ::Sleep(10);
       continue;
     }
+    if (count == 0) return 0;
     typedStart = typedEnd = 0;
     for (DWORD k = 0; k < count; ++k) {
       unsigned c = units[k];
