@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Times a whole order-99 run of build/korap against the plain C floor of
-# bench/floor.c, side by side, and prints the median wall-time ratio and each
-# program's peak resident set size. Both programs read the same seeded input
+# bench/floor.c in its two builds, side by side: "floor" with strtod and
+# snprintf, "charconv" with std::from_chars and std::to_chars for the number
+# conversions (bench/floor_charconv.cpp). It prints the median wall-time ratios,
+# each program's instructions under callgrind (valgrind's, where installed) and
+# its peak resident set size. The programs read the same seeded input
 # (bench/gen_input.c), each in a fresh directory of its own from which the
 # reports of the previous run are removed before every timed run, so every run
 # creates its two reports anew. The runs alternate: ROUNDS rounds, each timing
-# both programs RUNS times, the order of the two swapped from round to round;
+# the three programs RUNS times, their order rotated from round to round;
 # besides the ratio of the medians over all runs it prints the median of the
 # rounds' own ratios, which a machine busy with other work disturbs less.
 # Timing is by hyperfine (installed with apt-get when missing and run as root),
@@ -37,76 +40,104 @@ fi
 floor=$work/floor
 gcc -O2 -Wall -Wextra -ffp-contract=off -o "$floor" "$top/bench/floor.c" -lm
 gcc -O2 -Wall -Wextra -ffp-contract=off -DFLOOR_COUNT -o "$work/floor_count" "$top/bench/floor.c" -lm
+# The C++ run-time linked statically, as it is into korap: a shared one costs
+# most of a millisecond at every start.
+charconv=$work/charconv
+gcc -O2 -Wall -Wextra -ffp-contract=off -DFLOOR_CHARCONV -c -o "$work/floor_cc.o" "$top/bench/floor.c"
+g++ -std=c++17 -O2 -Wall -Wextra -c -o "$work/floor_charconv.o" "$top/bench/floor_charconv.cpp"
+g++ -O2 -static-libstdc++ -static-libgcc -o "$charconv" "$work/floor_cc.o" "$work/floor_charconv.o" -lm
 gcc -O2 -Wall -Wextra -o "$work/gen_input" "$top/bench/gen_input.c"
 input=$work/input99.txt
 "$work/gen_input" 99 "$seed" >"$input"
-mkdir "$work/run-korap" "$work/run-floor" "$work/check"
+mkdir "$work/run-korap" "$work/run-floor" "$work/run-charconv" "$work/check"
+programs="korap floor charconv"
+program() { case $1 in korap) echo "$korap" ;; floor) echo "$floor" ;; charconv) echo "$charconv" ;; esac; }
 
 # One run of each, to show that they did the same work: the same report bytes,
 # the same screen bytes, and every elimination update in both passes.
 echo "== one run each (seed $seed, $(wc -c <"$input") input bytes)"
-for who in korap floor; do
-  prog=$korap; [ "$who" = floor ] && prog=$floor
+for who in $programs; do
+  prog=$(program "$who")
   if ! (cd "$work/run-$who" && "$prog" <"$input" >screen.out); then
     echo "compare.sh: $who did not finish its run" >&2
     exit 1
   fi
-  printf '%-6s screen %8d bytes   matrice.dae %8d   matrice.tri %8d\n' "$who" \
+  printf '%-8s screen %8d bytes   matrice.dae %8d   matrice.tri %8d\n' "$who" \
     "$(wc -c <"$work/run-$who/screen.out")" "$(wc -c <"$work/run-$who/matrice.dae")" \
     "$(wc -c <"$work/run-$who/matrice.tri")"
 done
 for f in matrice.dae matrice.tri screen.out; do
-  if cmp -s "$work/run-korap/$f" "$work/run-floor/$f"; then
-    echo "$f: identical"
-  else
-    echo "$f: differs (the floor is a yardstick, not the program)"
-  fi
+  for who in floor charconv; do
+    if cmp -s "$work/run-korap/$f" "$work/run-$who/$f"; then
+      echo "$f: korap and $who identical"
+    else
+      echo "$f: korap and $who differ (the floor is a yardstick, not the program)"
+    fi
+  done
 done
 (cd "$work/check" && "$work/floor_count" <"$input" 2>&1 >/dev/null | tr '\n' ' ')
 echo "(floor)"
 grep -a -q 'VALORE NON STABILE' "$work/run-floor/matrice.tri" && echo "note: the second pass met a small pivot"
-rm -f "$work"/run-{korap,floor}/*
+rm -f "$work"/run-{korap,floor,charconv}/*
+
+# Instructions of one whole run of each under callgrind: the measure that other
+# work on the machine does not disturb.
+echo "== instructions of one whole run (callgrind)"
+if command -v valgrind >/dev/null; then
+  for who in $programs; do
+    prog=$(program "$who")
+    ir=$(cd "$work/run-$who" && valgrind --tool=callgrind --callgrind-out-file=/dev/null "$prog" <"$input" 2>&1 >/dev/null |
+      awk '/refs:/ { gsub(/,/, "", $NF); print $NF }')
+    rm -f "$work/run-$who"/matrice.*
+    awk -v w="$who" -v ir="$ir" 'BEGIN { printf "%-8s %12.0f instructions = %6.2f M%s\n", w, ir, ir / 1e6, (w == "korap" ? "  (target <= 32 M)" : "") }'
+  done
+else
+  echo "valgrind is not installed (Debian package valgrind): instructions not counted"
+fi
 
 # Timing. Each round times both programs; its two medians give one paired
 # ratio, so a machine that gets busier or quieter from round to round moves
 # both programs of a round alike.
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-: >"$work/korap.times"
-: >"$work/floor.times"
-: >"$work/ratios"
-: >"$work/korap.cpu"
-: >"$work/floor.cpu"
+for who in $programs; do
+  : >"$work/$who.times"
+  : >"$work/$who.cpu"
+  : >"$work/$who.ratios"
+done
 endRound() {
   local k f
   k=$(tail -n "$runs" "$work/korap.times" | median)
-  f=$(tail -n "$runs" "$work/floor.times" | median)
-  awk -v k="$k" -v f="$f" 'BEGIN { print k / f }' >>"$work/ratios"
-  awk -v r="$1" -v k="$k" -v f="$f" 'BEGIN { printf "  round %2d: korap %6.2f ms, floor %6.2f ms, ratio %.3f\n", r, k * 1000, f * 1000, k / f }'
+  local line
+  line=$(printf '  round %2d: korap %6.2f ms' "$1" "$(awk -v k="$k" 'BEGIN { print k * 1000 }')")
+  for who in floor charconv; do
+    f=$(tail -n "$runs" "$work/$who.times" | median)
+    awk -v k="$k" -v f="$f" 'BEGIN { print k / f }' >>"$work/$who.ratios"
+    line+=$(awk -v w="$who" -v k="$k" -v f="$f" 'BEGIN { printf ", %s %6.2f ms (ratio %.3f)", w, f * 1000, k / f }')
+  done
+  echo "$line"
 }
+# The order of the three programs in round r: rotated by r.
+roundOrder() { case $(($1 % 3)) in 1) echo korap floor charconv ;; 2) echo floor charconv korap ;; 0) echo charconv korap floor ;; esac; }
 timer=${TIMER:-hyperfine}
 if [ "$timer" = hyperfine ] && ! command -v hyperfine >/dev/null && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
   echo "== installing hyperfine"
   apt-get install -y hyperfine >/dev/null 2>&1 || { apt-get update >/dev/null 2>&1 && apt-get install -y hyperfine >/dev/null 2>&1; } || true
 fi
 if [ "$timer" = hyperfine ] && command -v hyperfine >/dev/null; then
-  echo "== hyperfine $(hyperfine --version | awk '{print $2}'): $rounds rounds x $runs runs of each, the order swapped every round"
+  echo "== hyperfine $(hyperfine --version | awk '{print $2}'): $rounds rounds x $runs runs of each, the order rotated every round"
   for ((r = 1; r <= rounds; r++)); do
-    kcmd="cd $work/run-korap && $korap <$input >/dev/null"
-    fcmd="cd $work/run-floor && $floor <$input >/dev/null"
-    if ((r % 2)); then first=$kcmd second=$fcmd; else first=$fcmd second=$kcmd; fi
+    cmds=()
+    for who in $(roundOrder "$r"); do cmds+=("cd $work/run-$who && $(program "$who") <$input >/dev/null"); done
     hyperfine --style none --warmup 3 --runs "$runs" \
-      --prepare "rm -f $work/run-korap/matrice.* $work/run-floor/matrice.*" \
-      --export-json "$work/round$r.json" "$first" "$second" 2>&1 >/dev/null | grep -v -e 'Statistical outliers' -e '^ *$' || true
-    # Each result's "times" array follows its "command"; sort them by program.
+      --prepare "rm -f $work/run-korap/matrice.* $work/run-floor/matrice.* $work/run-charconv/matrice.*" \
+      --export-json "$work/round$r.json" "${cmds[@]}" 2>&1 >/dev/null | grep -v -e 'Statistical outliers' -e '^ *$' || true
+    # Each result's "times" array follows its "command"; sort them by program,
+    # and take each program's mean user + system time of the round.
     awk -v dir="$work" '
-      /"command":/ { who = ($0 ~ /run-korap &&/) ? "korap" : "floor" }
+      /"command":/ { match($0, /run-[a-z]+ &&/); who = substr($0, RSTART + 4, RLENGTH - 7) }
       /"times": \[/ { take = 1; next }
       take && /\]/ { take = 0 }
       take { gsub(/[ ,]/, ""); print >> (dir "/" who ".times") }
-    ' "$work/round$r.json"
-    # The mean user + system time of each program in this round.
-    awk -v dir="$work" '
-      /"command":/ { who = ($0 ~ /run-korap &&/) ? "korap" : "floor" }
       /"user":/ { gsub(/[ ,]/, ""); split($0, u, ":"); user = u[2] }
       /"system":/ { gsub(/[ ,]/, ""); split($0, y, ":"); print user + y[2] >> (dir "/" who ".cpu") }
     ' "$work/round$r.json"
@@ -115,10 +146,9 @@ if [ "$timer" = hyperfine ] && command -v hyperfine >/dev/null; then
 else
   echo "== bash clock: $rounds rounds x $runs runs of each, every run alternating"
   for ((r = 1; r <= rounds; r++)); do
-    order="korap floor"; ((r % 2)) || order="floor korap"
     for ((k = 1; k <= runs; k++)); do
-      for who in $order; do
-        prog=$korap; [ "$who" = floor ] && prog=$floor
+      for who in $(roundOrder "$r"); do
+        prog=$(program "$who")
         rm -f "$work/run-$who"/matrice.*
         cd "$work/run-$who"
         t0=$EPOCHREALTIME
@@ -131,40 +161,42 @@ else
   done
   cd "$top"
 fi
-km=$(median <"$work/korap.times")
-fm=$(median <"$work/floor.times")
-rm_=$(median <"$work/ratios")
-kmin=$(sort -g "$work/korap.times" | head -n 1)
-if [ -s "$work/korap.cpu" ]; then
-  paste "$work/korap.cpu" "$work/floor.cpu" | awk '{ print $1 / $2 }' >"$work/cpu.ratios"
-  kc=$(median <"$work/korap.cpu")
-  fc=$(median <"$work/floor.cpu")
-  cr=$(median <"$work/cpu.ratios")
-fi
-fmin=$(sort -g "$work/floor.times" | head -n 1)
 echo "== wall time over $(wc -l <"$work/korap.times") runs each"
-awk -v k="$km" -v f="$fm" -v r="$rm_" -v kmin="$kmin" -v fmin="$fmin" 'BEGIN {
-  printf "korap  median %7.3f ms   fastest %7.3f ms\n", k * 1000, kmin * 1000
-  printf "floor  median %7.3f ms   fastest %7.3f ms\n", f * 1000, fmin * 1000
-  printf "ratio  %.3f  median korap / median floor (target <= 1.0, stretch <= 0.8)\n", k / f
-  printf "       %.3f  median of the per-round ratios; %.3f fastest / fastest\n", r, kmin / fmin }'
-if [ -n "${cr:-}" ]; then
-  awk -v k="$kc" -v f="$fc" -v r="$cr" 'BEGIN {
-    printf "cpu    korap %.3f ms, floor %.3f ms (user + system, median of the rounds); ratio %.3f\n", k * 1000, f * 1000, r }'
-fi
+km=$(median <"$work/korap.times")
+kmin=$(sort -g "$work/korap.times" | head -n 1)
+awk -v k="$km" -v kmin="$kmin" 'BEGIN { printf "korap     median %7.3f ms   fastest %7.3f ms\n", k * 1000, kmin * 1000 }'
+for who in floor charconv; do
+  fm=$(median <"$work/$who.times")
+  fmin=$(sort -g "$work/$who.times" | head -n 1)
+  rm_=$(median <"$work/$who.ratios")
+  target="target <= 1.0, stretch <= 0.8"
+  [ "$who" = charconv ] && target="target <= 0.9"
+  awk -v w="$who" -v k="$km" -v f="$fm" -v r="$rm_" -v kmin="$kmin" -v fmin="$fmin" -v t="$target" 'BEGIN {
+    printf "%-9s median %7.3f ms   fastest %7.3f ms\n", w, f * 1000, fmin * 1000
+    printf "  ratio  %.3f  median korap / median %s (%s)\n", k / f, w, t
+    printf "         %.3f  median of the per-round ratios; %.3f fastest / fastest\n", r, kmin / fmin }'
+  if [ -s "$work/korap.cpu" ]; then
+    paste "$work/korap.cpu" "$work/$who.cpu" | awk '{ print $1 / $2 }' >"$work/cpu.ratios"
+    kc=$(median <"$work/korap.cpu")
+    fc=$(median <"$work/$who.cpu")
+    cr=$(median <"$work/cpu.ratios")
+    awk -v w="$who" -v k="$kc" -v f="$fc" -v r="$cr" 'BEGIN {
+      printf "  cpu    korap %.3f ms, %s %.3f ms (user + system, median of the rounds); ratio %.3f\n", k * 1000, w, f * 1000, r }'
+  fi
+done
 
 # Peak resident set size, the largest of five runs each.
 echo "== peak resident set size"
 if [ -x /usr/bin/time ]; then
-  for who in korap floor; do
-    prog=$korap; [ "$who" = floor ] && prog=$floor
+  for who in $programs; do
+    prog=$(program "$who")
     peak=0
     for ((k = 1; k <= 5; k++)); do
       rm -f "$work/run-$who"/matrice.*
       kb=$(cd "$work/run-$who" && /usr/bin/time -f '%M' "$prog" <"$input" 2>&1 >/dev/null | tail -n 1)
       ((kb > peak)) && peak=$kb
     done
-    awk -v w="$who" -v kb="$peak" 'BEGIN { printf "%-6s %6d KiB = %.2f MiB%s\n", w, kb, kb / 1024, (w == "korap" ? "  (target <= 4 MiB)" : "") }'
+    awk -v w="$who" -v kb="$peak" 'BEGIN { printf "%-8s %6d KiB = %.2f MiB%s\n", w, kb, kb / 1024, (w == "korap" ? "  (target <= 4 MiB)" : "") }'
   done
 else
   echo "/usr/bin/time is not installed (Debian package time): peak RSS not measured"

@@ -7,7 +7,10 @@
  * second implementation: it checks no input and handles no failure, and it is
  * built with no floating-point traps. Built with -DFLOOR_COUNT it also reports
  * on stderr how many element updates each pass made, so the comparison can show
- * that both passes did the full work. */
+ * that both passes did the full work. Built with -DFLOOR_CHARCONV and linked
+ * with bench/floor_charconv.cpp it converts numbers with std::from_chars and
+ * std::to_chars in place of strtod and the "%.15e" of snprintf, and is
+ * otherwise the same program, with the same screens and reports. */
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -25,6 +28,13 @@ static long updates;
 
 #define FIELD 64  /* room for any field text; the fields themselves are 24 and 26 wide */
 
+#ifdef FLOOR_CHARCONV
+/* bench/floor_charconv.cpp: "d.ddddddddddddddde+XX" of v into text (at least 32
+ * bytes, NUL-terminated), and the double at the start of text (0 when none). */
+void floorScientific15(double v, char *text);
+double floorParse(const char *text);
+#endif
+
 /* The 16 significant digits of |v| as d1..d16 and the exponent x of 0.d1d2... x 10^x;
  * zero gives sixteen zeros and x = 0. */
 static void digits16(double v, char digits[17], int *x) {
@@ -35,7 +45,11 @@ static void digits16(double v, char digits[17], int *x) {
     *x = 0;
     return;
   }
+#ifdef FLOOR_CHARCONV
+  floorScientific15(fabs(v), text);
+#else
   snprintf(text, sizeof text, "%.15e", fabs(v));
+#endif
   digits[0] = text[0];
   memcpy(digits + 1, text + 2, 15);
   digits[16] = 0;
@@ -133,8 +147,14 @@ static double readValue(void) {
       fputs("floor: end of input\n", stderr);
       exit(1);
     }
+#ifdef FLOOR_CHARCONV
+    (void)end;
+    for (char *p = line; *p != '\n' && *p != 0; ++p)
+      if (*p != ' ' && *p != '\t') return floorParse(p);
+#else
     double v = strtod(line, &end);
     if (end != line) return v;
+#endif
   }
 }
 

@@ -12,7 +12,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(mktemp -d /tmp/korap-coverage.XXXXXX)
 trap 'rm -rf "$build"' EXIT
 chmod 0755 "$build"
-CC=gcc CXX=g++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DKORAP_COVERAGE=ON >/dev/null
+CC=gcc CXX=g++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DKORAP_COVERAGE=ON -DKORAP_TESTS=ON >/dev/null
 cmake --build "$build" -j"${KORAP_JOBS:-$(nproc)}" >/dev/null
 # Runs as nobody must be able to write their counts, also into count files that
 # an earlier run created.

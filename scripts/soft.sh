@@ -1,11 +1,23 @@
 #!/usr/bin/env bash
 # The software extended type: the whole test suite built with it forced on, then
-# whole runs of that build compared byte for byte with the hardware build.
+# whole runs of that build compared byte for byte with the hardware build; then
+# the same type built from 64-bit integers alone (KORAP_PORTABLE_WIDE), checked
+# against the x87 unit and in whole runs the same way.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${KORAP_JOBS:-$(nproc)}
-cmake -S "$top" -B "$top/build-soft" -DCMAKE_BUILD_TYPE=Release -DKORAP_SOFT_EXTENDED=ON >/dev/null
+cmake -S "$top" -B "$top/build-soft" -DCMAKE_BUILD_TYPE=Release -DKORAP_SOFT_EXTENDED=ON -DKORAP_TESTS=ON >/dev/null
 grep -q '^KORAP_SOFT_EXTENDED:BOOL=ON' "$top/build-soft/CMakeCache.txt"
 cmake --build "$top/build-soft" -j"$jobs"
 ctest --test-dir "$top/build-soft" --output-on-failure -j"$jobs"
 bash "$top/tests/soft_equivalence.sh"
+# The same type with its 128-bit steps made of 64-bit integers, as 32-bit
+# machines build it: its differential tests against the x87 unit and its whole
+# runs, built with AddressSanitizer and UndefinedBehaviorSanitizer, which see a
+# shift past the width of a half that the 32-bit machines would not report.
+cmake -S "$top" -B "$top/build-portable" -DCMAKE_BUILD_TYPE=Release -DKORAP_SOFT_EXTENDED=ON -DKORAP_PORTABLE_WIDE=ON \
+  -DKORAP_SANITIZE=ON >/dev/null
+grep -q '^KORAP_PORTABLE_WIDE:BOOL=ON' "$top/build-portable/CMakeCache.txt"
+cmake --build "$top/build-portable" -j"$jobs"
+ctest --test-dir "$top/build-portable" --output-on-failure -j"$jobs" -R 'SoftExtended|PortableWide'
+SOFT_CMAKE_ARGS="-DKORAP_PORTABLE_WIDE=ON -DKORAP_SANITIZE=ON" HARD=$top/build SOFT=$top/build-portable KEPT=$top/build-portable/differing-inputs bash "$top/tests/soft_equivalence.sh"

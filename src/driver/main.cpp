@@ -2,9 +2,12 @@
 // title screen to the result box. All run state is static, at full size, from
 // the start, so nothing is allocated while the run proceeds; every step works on
 // the leading N x N block only. Every normal end, a rejected order included, is
-// endProgram(0); the only other ends are the failures of the layers below.
+// endProgram(0); the only other ends are the failures of the layers below. A run
+// takes no arguments: the only ones answered, before anything else, ask for the
+// usage or the version, and every other is ignored.
 #include <cstdint>
 
+#include "driver/command_line.h"
 #include "driver/dialogue.h"
 #include "driver/echo.h"
 #include "driver/result_box.h"
@@ -33,8 +36,9 @@ SeparatorCell separatorCell[MAX_ORDER] = {};
 }  // namespace
 }  // namespace korap
 
-int main() {
+int main(int argc, char** argv) {
   using namespace korap;
+  answerCommandLine(argc, argv);                                       // --help, --version: answer and end
   openConsole();                                                       // standard input and output
   fillSeparatorCells(separatorCell);                                   // 1: the report separators
   unstableFlag = false;                                                // 2: no pass has run

@@ -5,13 +5,14 @@
 
 namespace korap {
 
-// twoPasses copies the matrix as entered, reduces it twice and keeps both
-// reductions:
+// twoPasses copies the matrix as entered, reduces it twice, keeps both
+// reductions and judges whether the second pass's determinant can be trusted:
 //
-//   B = A (leading N x N block);  EPS = machineEpsilon;  TOL = EPS;
-//   triangularize(A, N, 99, TOL, DET, unstableFlag);   DET = D1
+//   B = A (leading N x N block);  H = Hadamard bound of B;  EPS = machineEpsilon;
+//   TOL = EPS;  triangularize(A, N, 99, TOL, DET, unstableFlag);   D1 = DET
 //   toleranceRule(D1, N, EPS, TOL);  unstableFlag = false;
 //   triangularize(B, N, 99, TOL, DET, unstableFlag);
+//   stabilityRule(D1, DET, H, unstableFlag);
 //
 //   A             [in,out] SquareMatrix. On entry the matrix as entered; on exit
 //                 the first pass's reduction. Only the leading N x N block is used.
@@ -22,7 +23,9 @@ namespace korap {
 //   EPS           [out] double. The precision unit, 2^-64.
 //   TOL           [out] double. The second pass's tolerance.
 //   DET           [out] double. The second pass's determinant.
-//   unstableFlag  [out] bool. The second pass's flag; the first pass's is discarded.
+//   unstableFlag  [out] bool. The second pass's flag, also set when the passes'
+//                 determinants disagree (stabilityRule); the first pass's own flag
+//                 is discarded.
 void twoPasses(SquareMatrix& A, SquareMatrix& B, const int& N, double& EPS, double& TOL, double& DET,
                bool& unstableFlag);
 

@@ -18,9 +18,9 @@ void prepareStandardStreams();
 // or a descriptor that is not open.
 bool isTerminal(int fd);
 
-// Reads what fd has, at most size bytes, waiting for at least one: the count
-// read, 0 at the end of input, -1 when the read failed. A terminal in line
-// mode gives at most one line per read.
+// Reads what fd has, at most size bytes, waiting for at least one (also on a
+// descriptor left non-blocking): the count read, 0 at the end of input, -1 when
+// the read failed. A terminal in line mode gives at most one line per read.
 int readStream(int fd, char* bytes, int size);
 
 // Writes all count bytes to fd. A write that fails or stops short is given up

@@ -1,7 +1,8 @@
 // The report pieces shared by "matrice.dae" and "matrice.tri". Every format is
-// built into the program as a FormatList on the stack; the item lists are stack
-// arrays of at most MAX_ORDER items, matching groups repeated 99 times, so no
-// write ever reaches the end of its format with items left.
+// built into the program as a FormatList; those of the rows and separators,
+// written 200 times in an order-99 run, are built at their first use and kept.
+// The item lists are stack arrays of at most MAX_ORDER items, matching groups
+// repeated 99 times, so no write ever reaches the end of its format with items left.
 #include "reports/report_layout.h"
 
 #include <cassert>
@@ -37,8 +38,9 @@ void writeTitle(ReportFile& report, std::string_view title, const std::int32_t& 
 void writeSeparator(ReportFile& report, const SeparatorCell (&separatorCell)[MAX_ORDER],
                     const std::int32_t& N) {
   assert(N >= 1 && N <= MAX_ORDER);
-  FormatList format;
-  buildFormat(format, {groupStart(FORMAT_GROUP_REPEAT), textField(SEPARATOR_CELL_WIDTH), groupEnd()});
+  static FormatList format;
+  if (format.length == 0)  // not built yet?
+    buildFormat(format, {groupStart(FORMAT_GROUP_REPEAT), textField(SEPARATOR_CELL_WIDTH), groupEnd()});
   OutputItem items[MAX_ORDER];
   for (int J = 1; J <= N; ++J)
     items[J - 1] = textItem(std::string_view(separatorCell[J - 1], SEPARATOR_CELL_WIDTH));
@@ -47,8 +49,9 @@ void writeSeparator(ReportFile& report, const SeparatorCell (&separatorCell)[MAX
 
 void writeRow(ReportFile& report, const SquareMatrix& M, const std::int32_t& I, const std::int32_t& count) {
   assert(count >= 1 && count <= MAX_ORDER);
-  FormatList format;
-  buildFormat(format, {groupStart(FORMAT_GROUP_REPEAT), blanks(1), dField(26, 18), literal(" \xB3"), groupEnd()});
+  static FormatList format;
+  if (format.length == 0)  // not built yet?
+    buildFormat(format, {groupStart(FORMAT_GROUP_REPEAT), blanks(1), dField(26, 18), literal(" \xB3"), groupEnd()});
   OutputItem items[MAX_ORDER];
   for (int J = 1; J <= count; ++J) items[J - 1] = realItem(at(M, I, J));
   formattedWrite(format, std::span<const OutputItem>(items, static_cast<size_t>(count)), report);

@@ -44,6 +44,14 @@ KeyboardLine keyboard;
 
 }  // namespace
 
+// Before a failure report: the screen shows everything said before it, and
+// what the user typed ahead for the program is dropped, so the shell that
+// takes the terminal back does not run it.
+static void prepareFailureReport() {
+  flushConsole();
+  if (inTerminal) discardTypedAhead(inFd);
+}
+
 void openConsole(int in, int out) {
   prepareStandardStreams();
   inFd = in;
@@ -57,7 +65,7 @@ void openConsole(int in, int out) {
   outputCount = 0;
   keyboard = {};
   resetReadAhead();
-  setOutputFlusher(flushConsole);
+  setOutputFlusher(prepareFailureReport);
   addEndStep(closeConsole);
   leaveLineMode();  // opened again (tests): the terminal of before gets its mode back
   if (inTerminal) {

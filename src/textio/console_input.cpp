@@ -86,7 +86,13 @@ Chunk takeChunk(KeyboardLine& line, bool piecesAllowed) {
       handOut(line, CONSOLE_RECORD_SIZE, false);
       return Chunk::PIECE;
     }
-    if (held > 0 && inputIsTerminal()) return lastLine(line);  // ended by Ctrl-D, not Enter
+    if (held > 0 && inputIsTerminal()) {  // ended by Ctrl-D, not Enter
+      Chunk c = lastLine(line);
+      // The terminal echoed no line end: the screen moves to a new line here,
+      // before anything else is written, or the next text would follow the value.
+      if (c == Chunk::LINE && consoleShared()) sendToScreen("\r\n");
+      return c;
+    }
     bool failed = false;
     if (!readMore(failed)) {
       if (failed) return Chunk::FAILED;

@@ -20,7 +20,9 @@ constexpr int DIGIT_LIMIT = 16;  // significant digits a DigitString holds
 struct DigitString {
   bool negative = false;
   std::int16_t exponent = 0;  // x of 0.d1d2... × 10^x
-  char digit[DIGIT_LIMIT] = {'0'};  // '0'..'9', the first not '0' unless the value is zero
+  // '0'..'9', the first not '0' unless the value is zero. The positions past
+  // count hold '0', so a layout may copy all 16 and get the zeros it prints there.
+  char digit[DIGIT_LIMIT] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
   int count = 1;              // digits held, 1..16; trailing zeros removed
 };
 
@@ -36,7 +38,8 @@ void toDigitString(double value, DigitString& s);
 // Digit n+1 of 5 or more adds one to digit n, carrying through nines; a carry
 // through all n digits leaves "1" with the exponent one higher and sets
 // carried. Strings of n digits or fewer are left as they are. Trailing zeros
-// are dropped; n = 0 may leave no digit at all (count 0).
+// are dropped; n = 0 may leave no digit at all (count 0). The positions cut
+// off become '0'.
 void roundDigits(DigitString& s, int n, bool& carried);
 
 }  // namespace korap

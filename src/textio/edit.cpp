@@ -4,6 +4,7 @@
 #include "textio/edit.h"
 
 #include <cassert>
+#include <cstring>
 
 #include "textio/digits.h"
 #include "textio/record.h"
@@ -17,6 +18,10 @@ struct Out {
   std::span<char> text;
   int length = 0;
   void put(char c) { text[static_cast<size_t>(length++)] = c; }
+  void put(const char* bytes, int n) {
+    std::memcpy(text.data() + length, bytes, static_cast<size_t>(n));
+    length += n;
+  }
 };
 
 // Digit k (from 0) of the string, "0" once the string runs out.
@@ -57,10 +62,22 @@ void layoutExponent(DigitString& s, const RealForm& form, Out& out, bool& fits) 
   }
   if (s.negative) out.put('-');
   out.put('.');
-  for (int k = 0; k < form.d; ++k) out.put(digitAt(s, k));
+  // The string's positions, '0' past its end, then zeros for the rest. The
+  // whole string, as in D26.18, is a copy of constant length, made inline.
+  if (form.d >= DIGIT_LIMIT) {
+    out.put(s.digit, DIGIT_LIMIT);
+    for (int k = DIGIT_LIMIT; k < form.d; ++k) out.put('0');
+  } else {
+    out.put(s.digit, form.d);
+  }
   if (!letterless) out.put(form.layout == RealLayout::D ? 'D' : 'E');
   out.put(x < 0 ? '-' : '+');
-  putMagnitude(out, magnitude, allowed);
+  if (allowed == 2) {  // every field of the program: two digits, no loop
+    out.put(static_cast<char>('0' + magnitude / 10));
+    out.put(static_cast<char>('0' + magnitude % 10));
+  } else {
+    putMagnitude(out, magnitude, allowed);
+  }
 }
 
 // List-directed: fixed "x digits . 15 digits" while 1 <= x <= 7, otherwise

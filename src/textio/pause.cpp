@@ -3,10 +3,13 @@
 // input), lets the run go on; a command typed at a terminal is run by the
 // command interpreter and waited for. An answer that comes from a file or a
 // pipe is data, not something a person typed, and is never run: a matrix file
-// with one value too many must not hand that value to the shell.
+// with one value too many must not hand that value to the shell; on a terminal,
+// what was typed or pasted before the message appeared is dropped for the same
+// reason. An answer too long to be run whole is answered with a message.
 #include "textio/pause.h"
 
 #include "os/command.h"
+#include "os/terminal.h"
 #include "textio/console_internal.h"
 
 namespace korap {
@@ -14,6 +17,7 @@ namespace korap {
 namespace {
 
 constexpr int ANSWER_LIMIT = 128;
+constexpr char TOO_LONG[] = "comando troppo lungo (oltre 128 caratteri): non eseguito";
 
 }  // namespace
 
@@ -22,6 +26,10 @@ void pause(std::string_view message) {
   breakLine();  // lineOpen keeps its value: the next record still starts a new line
   sendToScreen(message);
   sendToScreen("\r\n");
+  if (inputIsTerminal()) {  // only what is typed after the message may become a command
+    resetReadAhead();
+    discardTypedAhead(consoleInputFd());
+  }
   char answer[ANSWER_LIMIT + 1];
   int length = 0;
   bool tooLong = false;
@@ -30,7 +38,11 @@ void pause(std::string_view message) {
     --length;
   if (length == 0) return;
   if (!inputIsTerminal()) return;  // data from a file or a pipe: read, never run
-  if (tooLong) return;             // a cut command line could do what nobody typed
+  if (tooLong) {  // a cut command line could do what nobody typed: not run, and the user is told
+    sendToScreen(TOO_LONG);
+    sendToScreen("\r\n");
+    return;
+  }
   answer[length] = '\0';
   flushConsole();  // the command's output comes after everything shown so far
   runCommand(answer, consoleInputFd(), consoleOutputFd());

@@ -6,6 +6,8 @@
 // value is dropped when the statement ends, so every read starts on a new line.
 #include "textio/reader.h"
 
+#include <cstring>
+
 #include "textio/console_internal.h"
 #include "textio/failure.h"
 #include "textio/reader_number.h"
@@ -22,9 +24,20 @@ struct Token {
   char text[TOKEN_LIMIT];
   int length = 0;
   bool tooLong = false;
+  bool read = false;   // a real converted where it stood: value holds it, text nothing
+  double value = 0.0;
   void add(char c) {
     if (length < TOKEN_LIMIT) text[length++] = c;
     else tooLong = true;
+  }
+  void add(const char* bytes, int n) {
+    int room = TOKEN_LIMIT - length;
+    if (n > room) {
+      n = room;
+      tooLong = true;
+    }
+    std::memcpy(text + length, bytes, static_cast<size_t>(n));
+    length += n;
   }
   std::string_view view() const { return {text, static_cast<size_t>(length)}; }
 };
@@ -37,11 +50,25 @@ struct ReadState {
   Token repeated;
 };
 
-char takeByte() {
-  KeyboardLine& line = keyboardLine();
-  if (line.position >= line.count) nextKeyboardLine();  // buffer exhausted: the next line
-  return line.bytes[line.position++];
+// The characters that are simply part of a token wherever they stand: all but
+// the separators, the line ends, the repeat and end marks, and the two openers
+// that are refused at the start of a token.
+struct PlainCharacters {
+  bool plain[256];
+};
+
+constexpr PlainCharacters plainCharacters() {
+  PlainCharacters t{};
+  for (int c = 0; c < 256; ++c) t.plain[c] = true;
+  for (unsigned char c : {' ', '\t', ',', '/', '*', '\r', '\n', '\'', '('}) t.plain[c] = false;
+  return t;
 }
+
+constexpr PlainCharacters PLAIN = plainCharacters();
+
+bool plain(char c) { return PLAIN.plain[static_cast<unsigned char>(c)]; }
+
+bool separates(char c) { return c == ' ' || c == '\t' || c == ',' || c == '/' || c == '\r' || c == '\n'; }
 
 void convertInteger(const Token& t, std::int32_t& value) {
   readIntegerToken(t.view(), value);
@@ -49,6 +76,10 @@ void convertInteger(const Token& t, std::int32_t& value) {
 }
 
 void convert(const Token& t, const InputItem& item) {
+  if (t.read) {  // only ever for a real item
+    *item.real = t.value;
+    return;
+  }
   if (t.length == 0 && !t.tooLong) return;  // a null value: the item keeps its value
   if (item.integer != nullptr) {
     convertInteger(t, *item.integer);
@@ -59,15 +90,36 @@ void convert(const Token& t, const InputItem& item) {
 }
 
 // Cuts the next value into t and gives how many items it fills (a repeat
-// count, or 1). An empty t is a null value.
-int scanValue(ReadState& s, Token& t) {
+// count, or 1). An empty t is a null value. For a real item, a plain decimal
+// that stands whole on a complete line, up to a separator, is converted as it
+// is scanned, once, and never copied (t.read).
+int scanValue(ReadState& s, Token& t, bool realItem) {
   t.length = 0;
   t.tooLong = false;
+  t.read = false;
   bool started = false;  // a token, or a repeat count, has begun
   int repeat = 1;
   bool counted = false;
+  KeyboardLine& line = keyboardLine();  // the one buffer, refilled in place
   for (;;) {
-    char c = takeByte();
+    if (line.position >= line.count) nextKeyboardLine();  // buffer exhausted: the next line
+    char c = line.bytes[line.position++];
+    if (plain(c)) {  // the run of plain characters up to the next special one, at once
+      int start = line.position - 1, k = line.position, count = line.count;
+      const char* end = nullptr;
+      if (realItem && !started && line.complete &&
+          readPlainReal(line.bytes + start, line.bytes + count, t.value, end) && separates(*end)) {
+        line.position = static_cast<int>(end - line.bytes);
+        t.read = true;
+        started = true;
+        continue;
+      }
+      while (k < count && plain(line.bytes[k])) ++k;
+      line.position = k;
+      t.add(line.bytes + start, k - start);
+      started = true;
+      continue;
+    }
     if (c == '\r' || c == '\n') {
       lineEnded();  // the echo of Enter has moved the cursor already
       dropKeyboardLine();
@@ -126,7 +178,7 @@ void listDirectedRead(std::span<const InputItem> items) {
       continue;
     }
     if (s.slashSeen) break;  // the slash ended the read: later items keep their values
-    int repeat = scanValue(s, t);
+    int repeat = scanValue(s, t, item.real != nullptr);
     if (repeat > 1) {
       s.repeatsLeft = repeat - 1;
       s.repeated = t;

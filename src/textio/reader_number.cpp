@@ -2,12 +2,14 @@
 // taken as its first 18 significant digits and a decimal exponent, written out
 // as a short normalised digit string and rounded to the nearest double by
 // std::from_chars, which rounds correctly; so the value never depends on how
-// many digits the user typed beyond the 18th.
+// many digits the user typed beyond the 18th. A token that the conversion
+// reads as it stands, with no digit to ignore, goes to it directly.
 #include "textio/reader_number.h"
 
 #include <charconv>
 
 #include "textio/failure.h"
+#include "textio/from_chars_double.h"
 
 namespace korap {
 
@@ -103,7 +105,7 @@ double nearestDouble(const Mantissa& m, int scale) {
   auto [end, ec] = std::to_chars(text + n, text + sizeof text, scale);
   (void)ec;  // |scale| < 400: always fits
   double value = 0.0;
-  auto result = std::from_chars(text, end, value);
+  auto result = fromCharsDouble(text, end, value);
   if (result.ec == std::errc::result_out_of_range) {
     if (x > 0) failIo(IO_REAL_OVERFLOW);
     return 0.0;  // below the smallest denormal: zero, without failure
@@ -148,8 +150,40 @@ void readIntegerToken(std::string_view t, std::int32_t& value) {
   value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);  // a sign alone gives 0
 }
 
+// Everything fromCharsDouble takes after our own sign is within the token
+// syntax once the first character is a digit or a point (it would take "inf",
+// "nan" and a second sign too). With no digit beyond the 18th to ignore, its
+// correctly rounded value is the one the longer road of readRealToken gives
+// too. A zero may be an underflow, which that road decides.
+bool readPlainReal(const char* first, const char* last, double& value, const char*& end) {
+  const char* p = first;
+  bool negative = false;
+  if (p < last && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  if (p == last || (!isDigit(*p) && *p != '.')) return false;
+  double v = 0.0;
+  auto result = fromCharsDouble(p, last, v);
+  if (result.ec != std::errc() || v == 0.0 || result.ptr - first > REAL_TOKEN_LIMIT) return false;
+  const char* q = p;
+  while (q < result.ptr && (*q == '0' || *q == '.')) ++q;  // leading zeros only move the point
+  if (result.ptr - q > SIGNIFICANT_DIGITS) {  // perhaps more digits than are kept?
+    int significant = 0;
+    for (; q < result.ptr && (isDigit(*q) || *q == '.'); ++q) significant += *q != '.';
+    if (significant > SIGNIFICANT_DIGITS) return false;
+  }
+  value = negative ? -v : v;
+  end = result.ptr;
+  return true;
+}
+
 void readRealToken(std::string_view t, double& value) {
   if (t.size() > static_cast<size_t>(REAL_TOKEN_LIMIT)) failIo(IO_REAL_SYNTAX);
+  const char* last = t.data() + t.size();
+  const char* end = nullptr;
+  double plain = 0.0;
+  if (readPlainReal(t.data(), last, plain, end) && end == last) {  // the whole token?
+    value = plain;
+    return;
+  }
   size_t k = 0;
   bool negative = false;
   if (k < t.size() && (t[k] == '+' || t[k] == '-')) negative = t[k++] == '-';

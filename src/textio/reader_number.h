@@ -22,4 +22,12 @@ constexpr int SIGNIFICANT_DIGITS = 18;  // kept of a real's mantissa; later ones
 void readIntegerToken(std::string_view token, std::int32_t& value);
 void readRealToken(std::string_view token, double& value);
 
+// The common case, read where it stands: a plain decimal at the start of
+// [first, last) (an optional sign, digits with at most one point, an exponent
+// with the letter E), of at most 100 characters and 18 significant digits,
+// whose value is neither zero nor out of range. Gives the value readRealToken
+// gives for those characters and where they end; false, value untouched, when
+// the text does not start with such a number.
+bool readPlainReal(const char* first, const char* last, double& value, const char*& end);
+
 }  // namespace korap

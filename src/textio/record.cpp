@@ -74,10 +74,21 @@ void addBlanks(Record& record, int n) { record.pending += n; }
 
 void dropBlanks(Record& record) { record.pending = 0; }
 
+// A field or a literal goes into the piece with its pending blanks in one copy
+// while the piece has room for both, as it nearly always has.
 void putText(Record& record, std::string_view text) {
   if (text.empty()) return;  // nothing follows the pending blanks yet
+  int n = static_cast<int>(text.size());
+  if (record.pending + n <= RECORD_PIECE_SIZE - record.count) {  // room in this piece?
+    char* at = record.piece + record.count;
+    for (int k = 0; k < record.pending; ++k) at[k] = ' ';
+    std::memcpy(at + record.pending, text.data(), static_cast<size_t>(n));
+    record.count += record.pending + n;
+    record.pending = 0;
+    return;
+  }
   putPending(record);
-  putBytes(record, text.data(), static_cast<int>(text.size()));
+  putBytes(record, text.data(), n);
 }
 
 void putRepeated(Record& record, char c, int n) {

@@ -5,6 +5,8 @@
 // length limit: characters go out in pieces of at most RECORD_PIECE_SIZE as the
 // record grows, to the console (showRecord for the first piece, continueRecord
 // for the others) or to a report file (appended to its buffer, CR LF at the end).
+// The pieces join without a break on either channel, so their size shows
+// nowhere; it is chosen so that every record of the program is one piece.
 #pragma once
 
 #include <string_view>
@@ -26,7 +28,8 @@ struct RecordSink {
 RecordSink consoleSink();
 RecordSink reportSink(ReportFile& report);
 
-constexpr int RECORD_PIECE_SIZE = CONSOLE_RECORD_SIZE;
+// A report row of 99 fields is 2,871 characters.
+constexpr int RECORD_PIECE_SIZE = 4096;
 
 struct Record {
   RecordSink sink;

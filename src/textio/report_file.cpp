@@ -1,9 +1,11 @@
-// The report file channel. A report is opened by name (an existing file in the
-// first of three modes the system allows, otherwise created new), its old
-// content is cut away only when the first record arrives, and records go out
-// through a 1024-byte buffer written whenever it fills. Every failure ends the
-// run through failIo with the file name as the unit; the system's refusals
-// arrive sorted into classes (os/file.h) and become the failure numbers here.
+// The report file channel. Opening a report looks at what holds its name (an
+// existing report that may only be read fails at the first record, as it
+// always did; anything but a regular file is refused) and creates the new
+// version the records go to; records go out through a 1024-byte buffer written
+// whenever it fills; the close puts the complete new version in the name's
+// place. Every failure ends the run through failIo with the file name as the
+// unit; the system's refusals arrive sorted into classes (os/file.h) and become
+// the failure numbers here.
 #include "textio/report_file.h"
 
 #include <algorithm>
@@ -54,16 +56,16 @@ int writeFailure(SystemFailure failure) {
 void writeOut(ReportFile& r) {
   int count = r.count;
   r.count = 0;
-  SystemFailure failure = writeFile(r.fd, r.buffer, count);
+  SystemFailure failure = writeFile(r.version.fd, r.buffer, count);
   if (failure != SystemFailure::NONE) failIo(writeFailure(failure));
 }
 
-// The old content of a file that existed goes when the first record comes.
-void discardOldContent(ReportFile& r) {
+// A report that may only be read cannot be replaced: the first record says so,
+// where its old content would have been discarded, and the report stays.
+void checkReplaceable(ReportFile& r) {
   if (!r.existed) return;
   r.existed = false;
-  SystemFailure failure = cutFile(r.fd);
-  if (failure != SystemFailure::NONE) failIo(writeFailure(failure));
+  if (r.readOnly) failIo(IO_WRITE_NOT_ALLOWED);
 }
 
 void append(ReportFile& r, std::string_view bytes) {
@@ -77,13 +79,25 @@ void append(ReportFile& r, std::string_view bytes) {
 }
 
 void startWrite(ReportFile& r) {
-  assert(r.fd >= 0 && r.buffer != nullptr);
+  assert(r.version.fd >= 0 && r.buffer != nullptr);
   noteIoStatement(IoStatement::WRITE, unitOf(r));
-  discardOldContent(r);
+  checkReplaceable(r);
 }
 
-void finishOpenReport() {
-  if (openFile) closeReport(*openFile);
+void release(ReportFile& r) {
+  delete[] r.buffer;
+  r.buffer = nullptr;
+  r.count = 0;
+  if (openFile == &r) openFile = nullptr;
+}
+
+// A report still open when the program ends is unfinished: its new version
+// goes, and the name keeps the report it held.
+void abandonOpenReport() {
+  if (openFile == nullptr) return;
+  ReportFile& r = *openFile;
+  discardNewVersion(r.version);
+  release(r);
 }
 
 }  // namespace
@@ -94,18 +108,18 @@ ReportFile& reportChannel() {
 }
 
 void openReport(ReportFile& report, std::string_view name) {
-  if (report.fd >= 0) closeReport(report);  // one file per channel at a time
+  if (report.version.fd >= 0) closeReport(report);  // one file per channel at a time
   takeName(report, name);
   noteIoStatement(IoStatement::OPEN, unitOf(report));
-
-  int fd = -1;
-  report.existed = fileExists(report.name);
-  SystemFailure failure = report.existed ? openExistingFile(report.name, fd) : createNewFile(report.name, fd);
+  ReportName found = ReportName::ABSENT;
+  SystemFailure failure = inspectReportName(report.name, found);
+  if (failure == SystemFailure::NONE) failure = createNewVersion(report.name, report.version);
   if (failure != SystemFailure::NONE) failIo(openFailure(failure));
-  report.fd = fd;
+  report.existed = found != ReportName::ABSENT;
+  report.readOnly = found == ReportName::READ_ONLY_FILE;
   report.count = 0;
   openFile = &report;
-  addEndStep(finishOpenReport);  // closed at every end, also after a failure
+  addEndStep(abandonOpenReport);  // at every end, also after a failure
 
   report.buffer = new (std::nothrow) char[REPORT_BLOCK_SIZE];
   if (report.buffer == nullptr) failIo(IO_NO_MEMORY);
@@ -127,15 +141,15 @@ void writeRecord(ReportFile& report, std::string_view record) {
 }
 
 void closeReport(ReportFile& report) {
-  if (report.fd < 0) return;  // closed already?
+  if (report.version.fd < 0) return;  // closed already?
   noteIoStatement(IoStatement::CLOSE, unitOf(report));
   if (report.count > 0) writeOut(report);
-  int fd = report.fd;
-  report.fd = -1;
-  delete[] report.buffer;
-  report.buffer = nullptr;
-  if (openFile == &report) openFile = nullptr;
-  SystemFailure failure = closeFile(fd);
+  release(report);
+  if (report.existed) {  // not one record came: the report the name holds stays
+    discardNewVersion(report.version);
+    return;
+  }
+  SystemFailure failure = replaceWithNewVersion(report.name, report.version);
   if (failure != SystemFailure::NONE) failIo(writeFailure(failure));
 }
 

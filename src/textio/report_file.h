@@ -1,10 +1,15 @@
 // The report file channel: one text file in the current directory, opened by
 // name, written record by record through a 1024-byte buffer with CR LF after
-// every record, and closed. At most one report file is open at any time; one
-// still open when the program ends, also after a failure, is flushed and closed.
+// every record, and closed. The records go to a new file of the program's own
+// (os/file.h), which takes the report's name only at the close: until then the
+// name keeps whatever report it held, and one still open when the program ends,
+// after a failure above all, is removed, never left half written. At most one
+// report file is open at any time.
 #pragma once
 
 #include <string_view>
+
+#include "os/file.h"
 
 namespace korap {
 
@@ -14,8 +19,9 @@ constexpr int REPORT_BLOCK_SIZE = 1024;
 struct ReportFile {
   char name[REPORT_NAME_LIMIT + 1] = {};  // blanks trimmed; also the unit of its failures
   int nameLength = 0;
-  int fd = -1;                // the open file, or -1
-  bool existed = false;       // old content not yet discarded
+  NewVersion version;         // the file the records go to; its fd is -1 when closed
+  bool existed = false;       // the name held a report before
+  bool readOnly = false;      // ... that may not be written: the first record fails (6421)
   char* buffer = nullptr;     // REPORT_BLOCK_SIZE bytes, reserved at open
   int count = 0;              // bytes in the buffer
 };

@@ -133,7 +133,9 @@ Outcome countedRun(const std::string& input) {
     std::atexit(sendCounts);  // after the run's own closing steps
     counts = Counts{};
     counting = true;
-    korapMain();
+    char name[] = "korap";
+    char* argv[] = {name, nullptr};
+    korapMain(1, argv);
     ::_exit(121);  // the run sequence ends the program itself
   }
   ::close(pipeFd[1]);

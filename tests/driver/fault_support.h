@@ -71,7 +71,7 @@ inline ChildResult runKorapThroughShell(const std::string& before, const std::st
   static TempDir scripts;  // apart from dir, which must hold only what the run makes
   static int count = 0;
   std::string script = scripts.file("run" + std::to_string(++count) + ".sh");
-  writeFile(script, "#!/bin/sh\n" + before + "\nexec " + launcher + " '" + korapBinary() + "' " + redirections + "\n");
+  writeFile(script, "#!/bin/sh\n" + before + "\nexec " + launcher + " " + korapCommandLine() + " " + redirections + "\n");
   ::chmod(script.c_str(), 0755);
   return runProgram(script, input, dir);
 }

@@ -1,9 +1,12 @@
 // Whole runs where the two reduction passes matter: a second tolerance that
 // clears a pivot the first pass kept (the report and the screen then show
-// different matrices, and the warning appears), and the bounded tolerance rule,
-// under which large determinants are neither judged unstable nor overflow.
+// different matrices, and the warning appears), the bounded tolerance rule,
+// under which large determinants are neither judged unstable nor overflow, and
+// the passes' agreement test, which warns when the second pass's determinant
+// strays from the first one's and the first stands clear of rounding noise.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -120,6 +123,86 @@ INSTANTIATE_TEST_SUITE_P(
                 "   .244140625000000000D-03",
                 "   .439101879856629300D-13",
                 29 * 2 + 4 + 34 + 53 + 4 * 87 + (29 + 58 + 87) + 3 * 47 + 51}),  // 29 records
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A run of order 2 judged by the passes' agreement test: the result box ends the
+// screen and the closing block ends matrice.tri, with the warning or without it.
+// Everything before them is what every other whole-run test checks.
+struct AgreementRun {
+  const char* name;
+  const char* input;  // order, the values column by column, the pause answer
+  std::string det, tol;
+  bool warning;
+  std::string detField, tolField;
+};
+
+void PrintTo(const AgreementRun& c, std::ostream* os) { *os << c.name; }
+
+class Agreement : public ::testing::TestWithParam<AgreementRun> {};
+
+bool endsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+TEST_P(Agreement, WarningOnScreenAndInTheReport) {
+  const AgreementRun& c = GetParam();
+  TempDir dir;
+  ChildResult r = runKorap(c.input, dir.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  const std::string box = screenBytes(resultBoxLines(c.det, c.tol, c.warning));
+  EXPECT_TRUE(endsWith(r.out, CRLF + box)) << r.out.substr(r.out.size() - std::min(r.out.size(), box.size()));
+  // The warning comes once, at the end, or not at all.
+  EXPECT_EQ(r.out.find("VALORE NON STABILE !") != std::string::npos, c.warning);
+  EXPECT_EQ(r.out.find("VALORE NON STABILE !"), r.out.rfind("VALORE NON STABILE !"));
+
+  const std::string tri = readFile(dir.file("matrice.tri"));
+  Lines closing = {"    \xB3 DETERMINANTE=" + c.detField + " \xB3", "    \xC0" + repeat(HLINE, 41) + "\xD9",
+                   " Tolleranza di calcolo  =" + c.tolField};
+  if (c.warning) add(closing, {"", "", "              VALORE NON STABILE !"});
+  EXPECT_TRUE(endsWith(tri, fileBytes(closing)));
+  EXPECT_EQ(tri.size(), c.warning ? 638u : 598u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, Agreement,
+    ::testing::Values(
+        // Rows (2^-20, 2^-50), (2^20, 1). The first pass eliminates 2^-50 above the
+        // pivot 1: D1 = 2^-20 - 2^-30, the exact determinant. The second pass's
+        // tolerance, 160000 x 2^-64, replaces 2^-50 by zero instead: DET = 2^-20, off
+        // by 2^-10, far beyond 2^-20 of D1, and D1 ~ 2^-10 x H stands clear of noise.
+        AgreementRun{"SecondPassDropsAnElement", "2\n9.5367431640625e-07\n1048576\n8.8817841970012523e-16\n1\n\n",
+                     "  9.536743164062500E-007", "  8.673617379884035E-015", true,
+                     "   .953674316406250000D-06", "   .867361737988403500D-14"},
+        // 5e-15 x rows (2, 1), (1, 2): a well-conditioned matrix at a small scale. The
+        // element 5e-15 above the pivot 1e-14 lies below the second tolerance, so
+        // DET = 1e-28 where the determinant is 7.5e-29.
+        AgreementRun{"ScaledWellConditioned", "2\n1e-14\n5e-15\n5e-15\n1e-14\n\n", "  1.000000000000000E-028",
+                     "  8.673617379884035E-015", true, "   .100000000000000000D-27", "   .867361737988403500D-14"},
+        // Rows (1, 2^-50), (c, 1): D1 = 1 - c x 2^-50, DET = 1. For c = 2^31 the
+        // passes differ by 2^-19 of D1, for c = 2^29 by 2^-21: the limit 2^-20 lies
+        // between them.
+        AgreementRun{"GapAboveTheLimit", "2\n1\n2147483648\n8.8817841970012523e-16\n1\n\n",
+                     "       1.000000000000000", "  8.673617379884035E-015", true, d2618(1),
+                     "   .867361737988403500D-14"},
+        AgreementRun{"GapBelowTheLimit", "2\n1\n536870912\n8.8817841970012523e-16\n1\n\n",
+                     "       1.000000000000000", "  8.673617379884035E-015", false, d2618(1),
+                     "   .867361737988403500D-14"},
+        // Rows (1, 1), (1, 1 + 2^-k): D1 = 2^-k (1 + 2^-k), H = 2 nearly, and the second
+        // pass judges the first diagonal element zero (DET = 0, no small pivot). For
+        // k = 48 D1 is 2^-49 x H, twice the noise level 2^-50 x H: warned. For k = 51 it
+        // is at a quarter of that level, where an exactly singular matrix's rounding
+        // leaves its trace: not warned, like k = 52.
+        AgreementRun{"AboveTheNoiseLevel", "2\n1\n1\n1\n1.0000000000000036\n\n", "  0.000000000000000E+000",
+                     "  8.673617379884035E-015", true, d2618(0), "   .867361737988403500D-14"},
+        AgreementRun{"AtTheNoiseLevel", "2\n1\n1\n1\n1.0000000000000004\n\n", "  0.000000000000000E+000",
+                     "  8.673617379884035E-015", false, d2618(0), "   .867361737988403500D-14"},
+        // An exactly singular matrix: whatever the first pass leaves, no warning.
+        AgreementRun{"ExactlySingular", "2\n1\n3\n2\n6\n\n", "  0.000000000000000E+000",
+                     "  8.673617379884035E-015", false, d2618(0), "   .867361737988403500D-14"},
+        // Passes that agree: no warning.
+        AgreementRun{"PassesAgree", "2\n1\n3\n2\n4\n\n", "      -2.000000000000000", "  4.336808689942018E-019",
+                     false, d2618(-2), "   .433680868994201800D-18"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

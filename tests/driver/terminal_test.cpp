@@ -10,8 +10,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -122,6 +126,13 @@ struct TerminalStream {
     bytes += typed + "\n";
     open = false;
   }
+  // A value ended with Ctrl-D instead of Enter: the terminal echoes no line
+  // end, so the program moves to a new line itself.
+  void readEndedByCtrlD(const std::string& typed) {
+    breakLine();
+    bytes += typed + CRLF;
+    open = false;
+  }
   void pause(const std::string& typed) {
     breakLine();
     bytes += "Premere INVIO\r\n" + typed + "\n";
@@ -142,8 +153,9 @@ const Lines WORKED_TRIANGLE = {" -.5E+00", "  .3E+01   .4E+01"};
 const std::string WORKED_DET = "      -2.000000000000000";
 const std::string WORKED_TOL = "  4.336808689942018E-019";
 
-// The terminal's stream up to the pause, for the worked run.
-TerminalStream workedRunToPause() {
+// The terminal's stream up to the pause, for the worked run; the element read
+// ctrlDAt (from 0), if any, is ended with Ctrl-D instead of Enter.
+TerminalStream workedRunToPause(int ctrlDAt = -1) {
   TerminalStream t;
   t.records(titleLines());
   t.records(orderLines());
@@ -153,7 +165,10 @@ TerminalStream workedRunToPause() {
   int k = 0;
   for (const auto& line : entry) {
     t.record(line);
-    if (line == "---->") t.read(typed[k++]);
+    if (line != "---->") continue;
+    if (k == ctrlDAt) t.readEndedByCtrlD(typed[k]);
+    else t.read(typed[k]);
+    ++k;
   }
   Lines echo = echoInputLines(2, WORKED_ROWS);
   echo.resize(echo.size() - 2);  // the pause's message and answer come from the pause itself
@@ -357,6 +372,7 @@ TEST_F(TerminalRun, TypedLineOver132BytesIs6407AndOneLessIsRead) {
 // the C locale the same run shows the program's own bytes.
 TEST_F(TerminalRun, GlyphsInUtf8UnderAUtf8LocaleAndRawBytesUnderC) {
   if (!utf8LocaleInstalled()) GTEST_SKIP() << "no C.UTF-8 locale";
+  if (utf8FromCp437("\xC4").empty()) GTEST_SKIP() << "no CP437 converter in this C library";
   const std::string raw = workedRunStream("");
   std::string utf8 = utf8FromCp437(raw);
   ASSERT_FALSE(utf8.empty());
@@ -409,6 +425,201 @@ TEST_F(TerminalRun, RawTerminalIsPutInLineModeWithEchoAndRestored) {
   termios after{};
   ASSERT_EQ(tcgetattr(p.masterFd(), &after), 0);
   EXPECT_EQ(after.c_lflag & (ICANON | ECHO), 0u);  // as the run found it
+}
+
+// ---- a terminal as other programs and hurried users leave it ----------------------
+
+bool sameMode(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// A terminal left fully raw by another program (no line mode, no echo, no CR
+// to NL, no keyboard signals, no output processing) gets for the run all that
+// the screens assume, so Ctrl-C interrupts and each prompt starts in column 1,
+// and gets back exactly the mode it had, at every end of the run.
+TEST_F(TerminalRun, TerminalLeftRawIsFullySetForTheRunAndGivenBackExactly) {
+  enum class End { NORMAL, FAILURE, CTRL_C, SIGTERM_SENT };
+  struct Case {
+    const char* what;
+    End end;
+    int status;
+  } cases[] = {
+      {"normal end", End::NORMAL, 0},
+      {"failure", End::FAILURE, 1},
+      {"Ctrl-C", End::CTRL_C, 128 + SIGINT},
+      {"SIGTERM", End::SIGTERM_SENT, 128 + SIGTERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir d;
+    PtyOptions o;
+    o.echo = false;
+    o.canonical = false;
+    o.signals = false;
+    o.crToNl = false;
+    PtyProcess p(d.path(), o);
+    ASSERT_TRUE(p.waitFor("----->\r\n"));
+    termios during = p.mode();
+    EXPECT_TRUE(during.c_lflag & ICANON);
+    EXPECT_TRUE(during.c_lflag & ECHO);
+    EXPECT_TRUE(during.c_lflag & ISIG);
+    EXPECT_TRUE(during.c_iflag & ICRNL);
+    EXPECT_TRUE(during.c_oflag & OPOST);
+    EXPECT_TRUE(during.c_oflag & ONLCR);
+    switch (c.end) {
+      case End::NORMAL: {
+        p.typeLine("2");
+        ASSERT_NO_FATAL_FAILURE(typeAnswers(p, {WORKED_ANSWERS.begin() + 1, WORKED_ANSWERS.end()}));
+        ASSERT_TRUE(p.waitFor("Premere INVIO\r\n"));
+        p.typeLine("");
+        break;
+      }
+      case End::FAILURE: p.typeLine("abc"); break;
+      case End::CTRL_C: p.type("\x03"); break;
+      case End::SIGTERM_SENT: p.signal(SIGTERM); break;
+    }
+    EXPECT_EQ(p.wait(), c.status);
+    if (c.end == End::NORMAL) {
+      EXPECT_SAME_STREAM(workedRunStream(""), p.screen());
+      // The user's Enter is echoed as CR LF, so the next prompt starts in column 1.
+      EXPECT_NE(p.rawScreen().find("\r\n2\r\n"), std::string::npos);
+    }
+    EXPECT_TRUE(sameMode(p.mode(), p.startMode())) << "the terminal's mode is not the one the run found";
+  }
+}
+
+// Standard input left non-blocking by another program: a read waits for the
+// user's line as a blocking one does, on a terminal and on a pipe.
+TEST_F(TerminalRun, NonBlockingInputIsWaitedFor) {
+  {
+    PtyOptions o;
+    o.nonBlocking = true;
+    PtyProcess p(dir.path(), o);
+    ASSERT_NO_FATAL_FAILURE(typeWorkedRun(p, ""));
+    EXPECT_SAME_STREAM(workedRunStream(""), p.screen());
+  }
+  const std::string input = "2\n1\n3\n2\n4\n\n";
+  TempDir clean, late;
+  ChildResult want = runKorap(input, clean.path());
+  ChildOptions o;
+  o.nonBlockingStdin = true;
+  o.inputDelayMs = 300;  // the program reaches its first read long before the input comes
+  ChildResult got = runKorap(input, late.path(), o);
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.err, "");
+  EXPECT_SAME_STREAM(want.out, got.out);
+  EXPECT_EQ(readFile(late.file("matrice.tri")), readFile(clean.file("matrice.tri")));
+}
+
+// Text typed or pasted ahead is meant for the program's reads, never for the
+// command interpreter: a paste with one value too many does not run that value
+// at the pause, and what a failing value leaves unread is not left for the
+// user's shell.
+TEST_F(TerminalRun, TypedAheadTextIsNeitherRunAtThePauseNorLeftForTheShell) {
+  {
+    PtyOptions o;
+    o.env = {"SHELL=/bin/sh"};
+    PtyProcess p(dir.path(), o);
+    ASSERT_NO_FATAL_FAILURE(typeAnswers(p, {WORKED_ANSWERS.begin(), WORKED_ANSWERS.end() - 1}));
+    ASSERT_TRUE(p.waitFor("---->\r\n"));
+    p.paste("4\rtouch gia-digitato\r");  // the last value and one line more, in one paste
+    ASSERT_TRUE(p.waitFor("Premere INVIO\r\n"));
+    p.typeLine("");
+    EXPECT_EQ(p.wait(), 0);
+    EXPECT_FALSE(fileExists(dir.file("gia-digitato"))) << "the pasted line was run at the pause";
+    EXPECT_EQ(readFile(dir.file("matrice.dae")).size(), 415u);
+  }
+  TempDir d;
+  PtyProcess p(d.path());
+  ASSERT_TRUE(p.waitFor("----->\r\n"));
+  p.paste("abc\rtouch per-la-shell\r");
+  EXPECT_EQ(p.wait(), 1);
+  EXPECT_EQ(p.pendingInput(), "") << "left on the terminal for the shell";
+}
+
+// The pause runs a command with SHELL only when it names an executable file by
+// an absolute path; any other value runs it with /bin/sh, never a program of
+// that name found in the current directory.
+TEST_F(TerminalRun, PauseUsesOnlyAnAbsoluteShellElseBinSh) {
+  const char* values[] = {"SHELL=sh", "SHELL=bin/sh", "SHELL=", "SHELL", "SHELL=/nonexistent/sh",
+                          "SHELL=/etc/hostname", "SHELL=/bin/sh"};
+  for (const char* value : values) {
+    SCOPED_TRACE(value);
+    TempDir d;
+    const std::string planted = "#!/bin/sh\ntouch sbagliato\n";
+    writeFile(d.file("sh"), planted);
+    ::mkdir(d.file("bin").c_str(), 0755);
+    writeFile(d.file("bin/sh"), planted);
+    ::chmod(d.file("sh").c_str(), 0755);
+    ::chmod(d.file("bin/sh").c_str(), 0755);
+    PtyOptions o;
+    o.env = {value};
+    PtyProcess p(d.path(), o);
+    ASSERT_NO_FATAL_FAILURE(typeWorkedRun(p, "touch eseguito"));
+    EXPECT_TRUE(fileExists(d.file("eseguito")));
+    EXPECT_FALSE(fileExists(d.file("sbagliato"))) << "a program from the current directory ran";
+  }
+}
+
+// A value ended with Ctrl-D instead of Enter leaves the cursor after it; the
+// program moves to a new line before the next prompt.
+TEST_F(TerminalRun, ValueEndedByCtrlDIsFollowedByANewLine) {
+  PtyProcess p(dir.path());
+  ASSERT_NO_FATAL_FAILURE(typeAnswers(p, {WORKED_ANSWERS.begin(), WORKED_ANSWERS.begin() + 2}));
+  ASSERT_TRUE(p.waitFor("---->\r\n"));
+  p.type("3\x04");
+  ASSERT_NO_FATAL_FAILURE(typeAnswers(p, {WORKED_ANSWERS.begin() + 3, WORKED_ANSWERS.end()}));
+  ASSERT_TRUE(p.waitFor("Premere INVIO\r\n"));
+  p.typeLine("");
+  EXPECT_EQ(p.wait(), 0);
+  TerminalStream t = workedRunToPause(1);
+  t.pause("");
+  finishWorkedRun(t);
+  EXPECT_SAME_STREAM(t.bytes, p.screen());
+}
+
+// A pause answer too long to be run whole is not run, and the user is told so.
+TEST_F(TerminalRun, OverLongPauseAnswerIsAnsweredOnTheScreen) {
+  const std::string answer = "touch " + std::string(200, 'x');
+  PtyOptions o;
+  o.env = {"SHELL=/bin/sh"};
+  PtyProcess p(dir.path(), o);
+  ASSERT_NO_FATAL_FAILURE(typeWorkedRun(p, answer));
+  EXPECT_SAME_STREAM(workedRunStream(answer, "comando troppo lungo (oltre 128 caratteri): non eseguito\r\n"),
+                     p.screen());
+  EXPECT_FALSE(fileExists(dir.file(std::string(200, 'x'))));
+}
+
+// A UTF-8 terminal whose locale is named but not installed still gets UTF-8
+// glyphs: the decision follows the locale variables' text, the first of LC_ALL,
+// LC_CTYPE and LANG that is set.
+TEST_F(TerminalRun, Utf8NamedByAnUninstalledLocaleStillGetsGlyphs) {
+  const std::string raw = workedRunStream("");
+  std::string utf8 = utf8FromCp437(raw);
+  if (utf8.empty()) GTEST_SKIP() << "the C library has no code page 437 converter here";
+  struct Case {
+    std::vector<std::string> env;
+    const std::string* want;
+  };
+  const Case cases[] = {
+      {{"LC_ALL", "LANG=xx_XX.UTF-8"}, &utf8},
+      {{"LC_ALL=xx_XX.utf8"}, &utf8},
+      {{"LC_ALL", "LC_CTYPE=xx_XX.UTF-8", "LANG=C"}, &utf8},
+      {{"LC_ALL", "LC_CTYPE=C", "LANG=xx_XX.UTF-8"}, &raw},
+      {{"LC_ALL", "LANG=xx_XX.ISO-8859-1"}, &raw},
+  };
+  for (const Case& c : cases) {
+    std::string env;
+    for (const auto& e : c.env) env += e + " ";
+    SCOPED_TRACE(env);
+    TempDir d;
+    PtyOptions o;
+    o.env = c.env;
+    PtyProcess p(d.path(), o);
+    ASSERT_NO_FATAL_FAILURE(typeWorkedRun(p, ""));
+    EXPECT_SAME_STREAM(*c.want, p.screen());
+  }
 }
 
 // ---- every screen fits 80 × 25 --------------------------------------------------
@@ -507,7 +718,7 @@ class TmuxSession {
     socket_ = "korap-test-" + std::to_string(getpid());
     writeFile(dir.file("run.sh"),
               "while [ ! -e go ]; do sleep 0.02; done\n"
-              "env -i PATH=/usr/bin:/bin LC_ALL=C.UTF-8 SHELL=/bin/sh '" + korapBinary() + "'\n"
+              "env -i PATH=/usr/bin:/bin LC_ALL=C.UTF-8 SHELL=/bin/sh " + korapCommandLine() + "\n"
               "echo $? > status\n"
               "sleep 600\n");
     started_ = tmux("new-session -d -s k -x 80 -y 25 -c '" + dir.path() + "' 'sh run.sh'") &&
@@ -591,6 +802,7 @@ Lines inUtf8(const Lines& lines) {
 TEST_F(TerminalRun, WorkedRunInARealTerminalEmulatorShowsTheGlyphs) {
   if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
   if (!utf8LocaleInstalled()) GTEST_SKIP() << "no C.UTF-8 locale";
+  if (utf8FromCp437("\xC4").empty()) GTEST_SKIP() << "no CP437 converter in this C library";
   TmuxSession t(dir);
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.waitFor("----->\r"));  // the pane's terminal adds its own CR before each LF

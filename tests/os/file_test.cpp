@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace korap {
 namespace {
@@ -36,66 +38,105 @@ struct FileTest : ::testing::Test {
     std::ifstream in(dir / name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
+  std::vector<std::string> names() const {
+    std::vector<std::string> all;
+    for (const auto& e : fs::directory_iterator(dir)) all.push_back(e.path().filename().string());
+    std::sort(all.begin(), all.end());
+    return all;
+  }
+  // A new version of name written whole, not yet in its place.
+  NewVersion written(const char* name, const std::string& bytes) const {
+    NewVersion v;
+    EXPECT_EQ(createNewVersion(path(name).c_str(), v), SystemFailure::NONE);
+    EXPECT_GE(v.fd, 0);
+    EXPECT_EQ(writeFile(v.fd, bytes.data(), static_cast<int>(bytes.size())), SystemFailure::NONE);
+    return v;
+  }
 };
 
-TEST_F(FileTest, CreatedFileTakesBytesUnchanged) {
-  int fd = -1;
-  ASSERT_EQ(createNewFile(path("matrice.dae").c_str(), fd), SystemFailure::NONE);
-  ASSERT_GE(fd, 0);
-  const std::string bytes = " a\r\n\n\x1A\xC4\r\n";  // no line end translation, no end-of-file mark
-  EXPECT_EQ(writeFile(fd, bytes.data(), static_cast<int>(bytes.size())), SystemFailure::NONE);
-  EXPECT_EQ(closeFile(fd), SystemFailure::NONE);
-  EXPECT_EQ(content("matrice.dae"), bytes);
-  EXPECT_TRUE(fileExists(path("matrice.dae").c_str()));
+ReportName inspected(const std::string& name) {
+  ReportName found = ReportName::ABSENT;
+  EXPECT_EQ(inspectReportName(name.c_str(), found), SystemFailure::NONE) << name;
+  return found;
 }
 
-TEST_F(FileTest, ExistingFileKeepsItsContentUntilCut) {
-  put("old", std::string(5000, 'x'));
-  int fd = -1;
-  ASSERT_EQ(openExistingFile(path("old").c_str(), fd), SystemFailure::NONE);
-  EXPECT_EQ(content("old").size(), 5000u);  // opening alone changes nothing
-  EXPECT_EQ(cutFile(fd), SystemFailure::NONE);
-  EXPECT_EQ(writeFile(fd, "new\r\n", 5), SystemFailure::NONE);
-  EXPECT_EQ(closeFile(fd), SystemFailure::NONE);
-  EXPECT_EQ(content("old"), "new\r\n");
+// The bytes go out unchanged (no line end translation, no end-of-file mark),
+// a large write arrives whole, and the name gets the new version only when it
+// replaces the name: until then the name holds what it held, nothing or the
+// earlier file.
+TEST_F(FileTest, NameGetsTheNewVersionOnlyWhenItReplacesIt) {
+  std::string big;
+  for (int k = 0; k < 600000; ++k) big += static_cast<char>(k % 251);
+  struct Case {
+    const char* what;
+    const char* before;  // the earlier file's content, or nullptr for none
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"a new report", nullptr, " a\r\n\n\x1A\xC4\r\n"},
+      {"an earlier report replaced", "an earlier report\r\n", " a\r\n\n\x1A\xC4\r\n"},
+      {"a large report", "old", big},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.before) put("matrice.dae", c.before);
+    EXPECT_EQ(inspected(path("matrice.dae")), c.before ? ReportName::WRITABLE_FILE : ReportName::ABSENT);
+    NewVersion v = written("matrice.dae", c.bytes);
+    EXPECT_EQ(content("matrice.dae"), c.before ? c.before : "");
+    EXPECT_EQ(replaceWithNewVersion(path("matrice.dae").c_str(), v), SystemFailure::NONE);
+    EXPECT_EQ(v.fd, -1);
+    EXPECT_TRUE(content("matrice.dae") == c.bytes) << content("matrice.dae").size() << " bytes";
+    EXPECT_EQ(names(), std::vector<std::string>{"matrice.dae"});
+    fs::remove(dir / "matrice.dae");
+  }
 }
 
-TEST_F(FileTest, LargeWriteArrivesWhole) {
-  int fd = -1;
-  ASSERT_EQ(createNewFile(path("big").c_str(), fd), SystemFailure::NONE);
-  std::string bytes;
-  for (int k = 0; k < 600000; ++k) bytes += static_cast<char>(k % 251);
-  EXPECT_EQ(writeFile(fd, bytes.data(), static_cast<int>(bytes.size())), SystemFailure::NONE);
-  EXPECT_EQ(closeFile(fd), SystemFailure::NONE);
-  EXPECT_EQ(content("big"), bytes);
+TEST_F(FileTest, DiscardedVersionLeavesTheNameAsItWasAndNothingBehind) {
+  NewVersion fresh = written("matrice.tri", "unfinished");
+  discardNewVersion(fresh);
+  EXPECT_EQ(fresh.fd, -1);
+  EXPECT_TRUE(names().empty());
+  put("matrice.dae", "an earlier report\r\n");
+  NewVersion v = written("matrice.dae", "unfinished");
+  discardNewVersion(v);
+  EXPECT_EQ(content("matrice.dae"), "an earlier report\r\n");
+  EXPECT_EQ(names(), std::vector<std::string>{"matrice.dae"});
+}
+
+// Two versions of one name at once (two runs in one directory) each have a
+// file of their own; the last to replace the name holds it, whole.
+TEST_F(FileTest, TwoVersionsOfOneNameAtOnceStayApart) {
+  NewVersion first = written("matrice.dae", "first\r\n");
+  NewVersion second = written("matrice.dae", "second\r\n");
+  EXPECT_NE(std::string(first.ownName), std::string(second.ownName));
+  EXPECT_EQ(replaceWithNewVersion(path("matrice.dae").c_str(), second), SystemFailure::NONE);
+  EXPECT_EQ(replaceWithNewVersion(path("matrice.dae").c_str(), first), SystemFailure::NONE);
+  EXPECT_EQ(content("matrice.dae"), "first\r\n");
+  EXPECT_EQ(names(), std::vector<std::string>{"matrice.dae"});
 }
 
 // Each refusal a test can provoke without privileges, with the class it must
-// come back as.
+// come back as; a refused name is left as it was.
 TEST_F(FileTest, RefusalsComeBackAsTheirClass) {
   fs::create_directory(dir / "sub");
-  put("taken", "x");
-  struct Case {
-    const char* what;
-    bool create;  // createNewFile, else openExistingFile
-    std::string name;
-    SystemFailure expected;
-  };
-  const Case cases[] = {
-      {"a directory opened as a report", false, path("sub"), SystemFailure::ACCESS_DENIED},
-      {"a name that is taken", true, path("taken"), SystemFailure::EXISTS},
-      {"a directory that is taken", true, path("sub"), SystemFailure::EXISTS},
-      {"a missing file", false, path("missing"), SystemFailure::NOT_FOUND},
-      {"a file in a missing directory", true, (dir / "nowhere" / "matrice.dae").string(), SystemFailure::NOT_FOUND},
-  };
-  for (const Case& c : cases) {
-    int fd = -1;
-    SystemFailure got = c.create ? createNewFile(c.name.c_str(), fd) : openExistingFile(c.name.c_str(), fd);
-    EXPECT_EQ(static_cast<int>(got), static_cast<int>(c.expected)) << c.what;
-    if (got == SystemFailure::NONE) closeFile(fd);
+  ReportName found = ReportName::ABSENT;
+  EXPECT_EQ(static_cast<int>(inspectReportName(path("sub").c_str(), found)),
+            static_cast<int>(SystemFailure::ACCESS_DENIED))
+      << "a directory";
+  std::error_code noLinks;
+  fs::create_symlink(dir / "target", dir / "link", noLinks);  // not on every system without privileges
+  if (!noLinks) {
+    EXPECT_EQ(static_cast<int>(inspectReportName(path("link").c_str(), found)),
+              static_cast<int>(SystemFailure::ACCESS_DENIED))
+        << "a link to a missing file";
+    EXPECT_FALSE(fs::exists(dir / "target"));
   }
-  EXPECT_TRUE(fileExists(path("sub").c_str()));
-  EXPECT_FALSE(fileExists(path("missing").c_str()));
+  EXPECT_EQ(inspected((dir / "nowhere" / "matrice.dae").string()), ReportName::ABSENT);
+  NewVersion v;
+  EXPECT_EQ(static_cast<int>(createNewVersion((dir / "nowhere" / "matrice.dae").string().c_str(), v)),
+            static_cast<int>(SystemFailure::NOT_FOUND))
+      << "a file in a missing directory";
+  EXPECT_TRUE(fs::is_directory(dir / "sub"));
 }
 
 }  // namespace

@@ -30,6 +30,40 @@ std::string korapBinary() {
 #endif
 }
 
+#ifdef KORAP_TEST_LAUNCHER
+namespace {
+
+// The bytes of an ELF header that tell the machine: class, byte order and
+// e_machine; empty for anything else (a script, a missing file).
+std::string machineOf(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  char header[20] = {};
+  if (!f.read(header, sizeof header) || std::string(header, 4) != "\x7f" "ELF") return "";
+  return {header[4], header[5], header[18], header[19]};
+}
+
+}  // namespace
+#endif
+
+std::vector<std::string> commandFor(const std::string& program) {
+  std::vector<std::string> words;
+#ifdef KORAP_TEST_LAUNCHER
+  static const std::string self = machineOf("/proc/self/exe");  // the emulator shows the emulated binary
+  if (!self.empty() && machineOf(program) == self) {
+    std::stringstream launcher(KORAP_TEST_LAUNCHER);  // a CMake list: words apart by ';'
+    for (std::string word; std::getline(launcher, word, ';');) words.push_back(word);
+  }
+#endif
+  words.push_back(program);
+  return words;
+}
+
+std::string korapCommandLine() {
+  std::string line;
+  for (const std::string& word : commandFor(korapBinary())) line += (line.empty() ? "'" : " '") + word + "'";
+  return line;
+}
+
 ChildResult runKorap(const std::string& input, const std::string& dir, const ChildOptions& options) {
   return runProgram(korapBinary(), input, dir, options);
 }
@@ -40,6 +74,12 @@ ChildResult runProgram(const std::string& program, const std::string& input, con
   if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe failed");
   signal(SIGPIPE, SIG_IGN);  // the test itself must survive a child that stops reading
 
+  std::vector<std::string> command = commandFor(program);
+  for (const auto& a : options.args) command.push_back(a);
+  std::vector<char*> argv;
+  for (auto& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -48,9 +88,15 @@ ChildResult runProgram(const std::string& program, const std::string& input, con
       dup2(z, 0);
     } else {
       dup2(in[0], 0);
+      if (options.nonBlockingStdin) fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
     }
     if (options.closeStdout) {
       close(1);
+    } else if (!options.stdoutFile.empty()) {
+      int f = open(options.stdoutFile.c_str(), O_WRONLY);
+      if (f < 0) _exit(124);
+      dup2(f, 1);
+      close(f);
     } else if (options.stdoutBrokenPipe) {
       int p[2];
       if (pipe(p) == 0) {
@@ -72,8 +118,7 @@ ChildResult runProgram(const std::string& program, const std::string& input, con
     std::vector<char*> envp;
     for (auto& e : envStore) envp.push_back(e.data());
     envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    execve(program.c_str(), argv, envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(in[0]);
@@ -89,15 +134,19 @@ ChildResult runProgram(const std::string& program, const std::string& input, con
     inOpen = false;
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+  auto inputFrom = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.inputDelayMs);
   char buf[65536];
   while (outOpen || errOpen) {
     pollfd fds[3];
     int n = 0, iOut = -1, iErr = -1, iIn = -1;
     if (outOpen) { fds[n] = {out[0], POLLIN, 0}; iOut = n++; }
     if (errOpen) { fds[n] = {err[0], POLLIN, 0}; iErr = n++; }
-    if (inOpen) { fds[n] = {in[1], POLLOUT, 0}; iIn = n++; }
+    int hold = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    inputFrom - std::chrono::steady_clock::now()).count());
+    if (inOpen && hold <= 0) { fds[n] = {in[1], POLLOUT, 0}; iIn = n++; }
     int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                     deadline - std::chrono::steady_clock::now()).count());
+    if (inOpen && hold > 0 && hold < left) left = hold;  // wake up when the input is due
     if (left <= 0) {
       kill(pid, SIGKILL);
       break;

@@ -16,12 +16,16 @@ struct ChildResult {
 };
 
 struct ChildOptions {
-  std::vector<std::string> env;   // extra "NAME=value" entries, added to a minimal environment
+  std::vector<std::string> env{};  // extra "NAME=value" entries, added to a minimal environment
   bool dropPrivileges = false;    // run as nobody (65534), so file permissions are enforced
   bool closeStdout = false;       // start the child with standard output closed
   bool stdoutBrokenPipe = false;  // standard output is a pipe whose reader is already gone
   bool noStdin = false;           // standard input is /dev/null instead of the given text
+  bool nonBlockingStdin = false;  // standard input's pipe is non-blocking from the start
+  int inputDelayMs = 0;           // the input is written only this long after the start
   int timeoutSeconds = 60;        // the child is killed after this long
+  std::vector<std::string> args{};  // command-line arguments after the program's name
+  std::string stdoutFile{};         // standard output opened for writing on this path (e.g. /dev/full)
 };
 
 // Runs program (KORAP_BINARY unless given) in dir with input on standard input.
@@ -31,6 +35,14 @@ ChildResult runKorap(const std::string& input, const std::string& dir, const Chi
 
 // The path of the built binary under test.
 std::string korapBinary();
+
+// The words that start program. In a cross build whose tests run under an
+// emulator (KORAP_TEST_LAUNCHER), a test cannot start a binary of its own
+// machine itself, so for such a binary the emulator's words come first; host
+// programs and scripts are started as they are.
+std::vector<std::string> commandFor(const std::string& program);
+// The built binary as a shell command: commandFor(korapBinary()), each word quoted.
+std::string korapCommandLine();
 
 class TempDir {
  public:

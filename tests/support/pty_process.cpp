@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
@@ -59,17 +60,25 @@ PtyProcess::PtyProcess(const std::string& dir, const PtyOptions& options, const 
   if (!options.outputProcessing) t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   if (!options.echo) t.c_lflag &= ~static_cast<tcflag_t>(ECHO);
   if (!options.canonical) t.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  if (!options.signals) t.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+  if (!options.crToNl) t.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
   tcsetattr(slave, TCSANOW, &t);
+  tcgetattr(slave, &startMode_);
 
   int errp[2] = {-1, -1};
   if (options.stderrApart && pipe(errp) != 0) throw std::runtime_error("pipe failed");
-  signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGPIPE, SIG_IGN);
 
   std::string path = program.empty() ? korapBinary() : program;
   std::vector<std::string> envStore = childEnvironment(options.env);
   std::vector<char*> envp;
   for (auto& e : envStore) envp.push_back(e.data());
   envp.push_back(nullptr);
+
+  std::vector<std::string> command = commandFor(path);
+  std::vector<char*> argv;
+  for (auto& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
 
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -81,10 +90,10 @@ PtyProcess::PtyProcess(const std::string& dir, const PtyOptions& options, const 
     dup2(options.stderrApart ? errp[1] : slave, 2);
     for (int fd : {slave, master_, errp[0], errp[1]})
       if (fd > 2) close(fd);
-    signal(SIGPIPE, SIG_DFL);
+    ::signal(SIGPIPE, SIG_DFL);
+    if (options.nonBlocking) fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);  // one description for 0 to 2
     if (chdir(dir.c_str()) != 0) _exit(125);
-    char* argv[] = {path.data(), nullptr};
-    execve(path.c_str(), argv, envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   pid_ = pid;
@@ -111,6 +120,50 @@ void PtyProcess::type(std::string_view keys) {
   }
 }
 
+void PtyProcess::paste(std::string_view keys) {
+  while (!keys.empty()) {
+    ssize_t n = write(master_, keys.data(), keys.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    keys.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+void PtyProcess::signal(int sig) {
+  if (pid_ > 0) kill(pid_, sig);
+}
+
+termios PtyProcess::mode() const {
+  termios t{};
+  tcgetattr(master_, &t);  // the master side reports the terminal's mode
+  return t;
+}
+
+std::string PtyProcess::pendingInput() const {
+  std::string got;
+  int slave = open(ptsname(master_), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (slave < 0) return "(the terminal cannot be opened)";
+  termios t = mode();
+  t.c_lflag &= ~static_cast<tcflag_t>(ICANON);  // whatever is queued, whole lines or not
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 0;
+  tcsetattr(slave, TCSANOW, &t);
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(slave, buf, sizeof buf)) > 0) got.append(buf, static_cast<size_t>(n));
+  close(slave);
+  return got;
+}
+
+// Keeps the stream as received, and without the CR that the terminal's own
+// output processing adds before each LF when the test asked for the program's
+// bytes.
+void PtyProcess::received(const char* bytes, size_t count) {
+  raw_.append(bytes, count);
+  if (options_.outputProcessing) screen_.append(bytes, count);
+  else addedCr_.feed({bytes, count}, screen_);
+}
+
 bool PtyProcess::readSome(int timeoutMs) {
   pollfd fds[2] = {{master_, POLLIN, 0}, {errPipe_, POLLIN, 0}};
   int n = errPipe_ >= 0 ? 2 : 1;
@@ -123,8 +176,11 @@ bool PtyProcess::readSome(int timeoutMs) {
   char buf[4096];
   if (!hungUp_ && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
     ssize_t m = read(master_, buf, sizeof buf);
-    if (m > 0) screen_.append(buf, static_cast<size_t>(m));
-    else if (!(m < 0 && errno == EINTR)) hungUp_ = true;  // EIO: every slave side closed
+    if (m > 0) received(buf, static_cast<size_t>(m));
+    else if (!(m < 0 && errno == EINTR)) {
+      hungUp_ = true;  // EIO: every slave side closed
+      addedCr_.finish(screen_);
+    }
   }
   if (n == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
     ssize_t m = read(errPipe_, buf, sizeof buf);

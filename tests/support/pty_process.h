@@ -5,17 +5,30 @@
 // terminal's own echo, in the order they came).
 #pragma once
 
+#include <termios.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "added_cr.h"
+
 namespace korap::test {
 
+// The program sets the terminal's output processing (NL shown as CR NL) for
+// its run, as its screens need. A test that starts the terminal without it
+// (outputProcessing false, the default) wants the program's own bytes: the CR
+// the terminal then adds before each LF is taken out of screen() again, which
+// is exact because every LF the terminal shows gets one. rawScreen() keeps
+// the stream as the terminal received it.
 struct PtyOptions {
   std::vector<std::string> env;   // extra "NAME=value" entries, added to a minimal environment
-  bool outputProcessing = false;  // keep OPOST/ONLCR: the terminal adds CR before every LF it shows
+  bool outputProcessing = false;  // start with OPOST/ONLCR, and keep every CR in screen()
   bool echo = true;               // the terminal echoes what is typed
   bool canonical = true;          // line mode: the program gets whole lines
+  bool signals = true;            // ISIG: Ctrl-C interrupts
+  bool crToNl = true;             // ICRNL: Enter's CR reaches the program as LF
+  bool nonBlocking = false;       // the program's descriptors are non-blocking from the start
   bool stderrApart = false;       // standard error to a pipe of its own instead of the terminal
   int columns = 80, rows = 25;
   int timeoutSeconds = 10;        // for every wait; the child is killed after it
@@ -37,6 +50,10 @@ class PtyProcess {
     type(line);
     type("\r");
   }
+  // Hands the bytes to the terminal at once, as a paste does.
+  void paste(std::string_view keys);
+  // Sends the program a signal.
+  void signal(int sig);
 
   // Waits until text appears in the screen stream after the end of the last
   // text waited for; false on timeout or when the program ended first.
@@ -45,12 +62,20 @@ class PtyProcess {
   // exit status (128 + signal when killed).
   int wait();
 
-  const std::string& screen() const { return screen_; }  // everything the terminal received
+  const std::string& screen() const { return screen_; }  // everything received (see PtyOptions)
+  const std::string& rawScreen() const { return raw_; }  // byte for byte as the terminal received it
+  // The terminal's mode now, and the mode it was given before the program started.
+  termios mode() const;
+  const termios& startMode() const { return startMode_; }
+  // What was typed and is still waiting in the terminal's input, unread;
+  // reading takes it.
+  std::string pendingInput() const;
   const std::string& err() const { return err_; }        // standard error, with stderrApart
   int masterFd() const { return master_; }
 
  private:
   bool readSome(int timeoutMs);  // false once the terminal has hung up
+  void received(const char* bytes, size_t count);
 
   PtyOptions options_;
   int master_ = -1;
@@ -60,6 +85,9 @@ class PtyProcess {
   bool hungUp_ = false;
   size_t mark_ = 0;
   std::string screen_;
+  std::string raw_;
+  termios startMode_{};
+  AddedCrRemover addedCr_;
   std::string err_;
 };
 

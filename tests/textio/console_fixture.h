@@ -16,6 +16,7 @@
 #include <string_view>
 #include <thread>
 
+#include "added_cr.h"
 #include "textio/console.h"
 #include "textio/failure.h"
 
@@ -114,9 +115,10 @@ class PipeConsole : public ::testing::Test {
 };
 
 // The channel on a pseudo-terminal: standard input and output are both the
-// terminal, so one state serves both directions. Output processing is off, so
-// the master side reads the program's bytes exactly, with the terminal's echo
-// of what is typed where it happens.
+// terminal, so one state serves both directions. The terminal starts with its
+// output processing off; the channel turns it on, and the CR it adds before each
+// LF is taken out again (added_cr.h), so seen_ holds the program's bytes
+// exactly, with the terminal's echo of what is typed where it happens.
 class TerminalConsole : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -138,18 +140,33 @@ class TerminalConsole : public ::testing::Test {
   // Types keys once the screen shows text (a user answering a prompt).
   std::thread typeAfter(std::string text, std::string keys) {
     return std::thread([this, text, keys] {
-      if (readUntil(master_, seen_, text)) writeBytes(master_, keys);
+      if (readUntil(text)) writeBytes(master_, keys);
     });
   }
   // Everything the terminal has received, after emptying the channel's buffer.
   std::string screen() {
     flushConsole();
-    seen_ += readAvailable(master_, 200);
+    addedCr_.feed(readAvailable(master_, 200), seen_);
     return seen_;
+  }
+  // Reads the terminal into seen_ until it holds text; false after timeoutMs.
+  bool readUntil(std::string_view text, int timeoutMs = 10000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (seen_.find(text) == std::string::npos) {
+      int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      deadline - std::chrono::steady_clock::now())
+                                      .count());
+      if (left <= 0) return false;
+      std::string more = readAvailable(master_, left);
+      if (more.empty()) continue;
+      addedCr_.feed(more, seen_);
+    }
+    return true;
   }
 
   int master_ = -1;
   int slave_ = -1;
+  AddedCrRemover addedCr_;
   std::string seen_;
 };
 

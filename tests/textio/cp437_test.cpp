@@ -175,8 +175,37 @@ TEST_F(TerminalChoice, OtherCharacterSetsAndMissingLocalesKeepTheBytes) {
   setenv("LC_ALL", "C", 1);
   setenv("LANG", "C.UTF-8", 1);  // LC_ALL wins
   EXPECT_FALSE(korap::terminalSpeaksUtf8(slave_));
-  setenv("LC_ALL", "xx_NOWHERE.UTF-8", 1);  // not installed: nothing is known
+  setenv("LC_ALL", "xx_NOWHERE.ISO-8859-1", 1);  // not installed, and not UTF-8 by its name
   EXPECT_FALSE(korap::terminalSpeaksUtf8(slave_));
+  setenv("LC_ALL", "xx_NOWHERE", 1);  // not installed, no character set named
+  EXPECT_FALSE(korap::terminalSpeaksUtf8(slave_));
+}
+
+// A UTF-8 locale named but not installed (LANG=en_US.UTF-8 in many containers):
+// its name tells what the terminal speaks, taken from the first of LC_ALL,
+// LC_CTYPE and LANG that is set.
+TEST_F(TerminalChoice, MissingLocaleNamingUtf8StillGetsGlyphs) {
+  struct Case {
+    const char* all;
+    const char* ctype;
+    const char* lang;
+    bool utf8;
+  } cases[] = {
+      {"xx_NOWHERE.UTF-8", nullptr, nullptr, true},
+      {"xx_NOWHERE.utf8@euro", nullptr, nullptr, true},
+      {nullptr, "xx_NOWHERE.UTF-8", "C", true},
+      {nullptr, nullptr, "xx_NOWHERE.UTF-8", true},
+      {"", "", "xx_NOWHERE.UTF-8", true},  // empty counts as unset
+      {nullptr, "xx_NOWHERE.ISO-8859-1", "xx_NOWHERE.UTF-8", false},  // LC_CTYPE wins
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.all ? c.all : "-") + " " + (c.ctype ? c.ctype : "-") + " " + (c.lang ? c.lang : "-"));
+    for (auto [name, value] : {std::pair{"LC_ALL", c.all}, {"LC_CTYPE", c.ctype}, {"LANG", c.lang}}) {
+      if (value) setenv(name, value, 1);
+      else unsetenv(name);
+    }
+    EXPECT_EQ(korap::terminalSpeaksUtf8(slave_), c.utf8);
+  }
 }
 
 TEST_F(TerminalChoice, PipesAndFilesKeepTheBytesUnderAnyLocale) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -105,6 +106,49 @@ TEST(ToDigitString, AgreesWithPrintfOnRandomBits) {
     ASSERT_EQ(digitsOf(s), expected) << text;
     ASSERT_EQ(s.exponent, exponent) << text;
     ASSERT_EQ(s.negative, v < 0) << text;
+  }
+}
+
+// The 16 digits of v as the C library's correctly rounded %.15e gives them.
+void expectPrintfDigits(double v) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.15e", v < 0 ? -v : v);
+  std::string expected = std::string(1, text[0]) + std::string(text + 2, 15);
+  while (expected.size() > 1 && expected.back() == '0') expected.pop_back();
+  DigitString s;
+  toDigitString(v, s);
+  ASSERT_EQ(digitsOf(s), expected) << text;
+  ASSERT_EQ(s.exponent, std::atoi(text + 18) + 1) << text;
+  ASSERT_EQ(s.negative, v < 0) << text;
+}
+
+// From about 1e-7 to 2^53 the digits are worked out in integer arithmetic: the
+// values where that could go wrong are exact ties at the 17th digit, the two
+// sides of every power of ten (where the exponent estimate is one off), the
+// ends of the range, and sixteen nines that round into a new leading digit.
+TEST(ToDigitString, ExactRangeAgreesWithPrintf) {
+  // o / 2^(k+1) times 10^k is o × 5^k / 2: with o odd, a tie at the 16th digit.
+  for (int k = 1; k <= 22; ++k) {
+    std::uint64_t five = 1;
+    for (int j = 0; j < k; ++j) five *= 5;
+    std::uint64_t first = (2000000000000000u + five - 1) / five | 1;  // o × 5^k of 16 digits and more
+    for (std::uint64_t o = first; o < first + 64 && o * five < 20000000000000000u; o += 2)
+      expectPrintfDigits(std::ldexp(static_cast<double>(o), -(k + 1)));
+  }
+  for (int p = -9; p <= 17; ++p) {
+    double ten = std::pow(10.0, p);
+    double v = ten;
+    for (int step = 0; step < 4; ++step) v = std::nextafter(v, 0.0);
+    for (int step = 0; step < 8; ++step, v = std::nextafter(v, 1e300)) expectPrintfDigits(v);
+  }
+  for (double v : {0x1p53, std::nextafter(0x1p53, 0.0), 9999999999999999.0, 0.99999999999999995,
+                   0.999999999999999944, 9.9999999999999995e-8, 1e-7, 9.96, 0.15, 1.0 / 3.0})
+    expectPrintfDigits(v);
+  std::mt19937_64 random(16);
+  for (int k = 0; k < 200000; ++k) {  // every binade from 2^-30 to 2^53
+    double v = std::bit_cast<double>((random() & 0x800FFFFFFFFFFFFFu) |
+                                     (static_cast<std::uint64_t>(1023 - 30 + random() % 84) << 52));
+    expectPrintfDigits(v);
   }
 }
 

@@ -146,16 +146,19 @@ TEST(FormattedWrite, ReversionPointIsTheLastTopLevelGroup) {
 }
 
 TEST(FormattedWrite, LongRecordGoesOutInPiecesAndWhole) {
-  // A report row of 99 values: 2871 characters in one record, in pieces of at
-  // most 132 characters, joined without any break.
+  // A row of 200 values, longer than a report's: 5800 characters in one
+  // record, in pieces of at most RECORD_PIECE_SIZE characters, joined without
+  // any break.
   FormatList row;
-  buildFormat(row, {groupStart(99), blanks(1), dField(26, 18), literal(BAR_LITERAL), groupEnd()});
+  buildFormat(row, {groupStart(200), blanks(1), dField(26, 18), literal(BAR_LITERAL), groupEnd()});
   Items values;
-  for (int k = 1; k <= 99; ++k) values.push_back(realItem(k));
+  for (int k = 1; k <= 200; ++k) values.push_back(realItem(k));
   test::Captured c = written(row, values);
   ASSERT_EQ(c.records.size(), 1u);
-  EXPECT_EQ(c.records[0].size(), 2871u);
-  EXPECT_EQ(c.records[0].substr(29 * 98), std::string("    .990000000000000000D+02 ") + BAR);
+  EXPECT_EQ(c.records[0].size(), 5800u);
+  EXPECT_EQ(c.records[0].substr(29 * 98, 29), std::string("    .990000000000000000D+02 ") + BAR);
+  EXPECT_EQ(c.records[0].substr(29 * 199), std::string("    .200000000000000000D+03 ") + BAR);
+  EXPECT_GT(c.pieces[0].size(), 1u);
   for (size_t n : c.pieces[0]) EXPECT_LE(n, static_cast<size_t>(RECORD_PIECE_SIZE));
   EXPECT_EQ(c.pieces[0].front(), static_cast<size_t>(RECORD_PIECE_SIZE));
 }

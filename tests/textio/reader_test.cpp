@@ -6,6 +6,7 @@
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -229,6 +230,32 @@ TEST_F(Reader, EighteenDigitsRoundedOnceAgreeWithTheLibrary) {
     double x = START_REAL;
     ASSERT_EQ(failureOf([&] { listDirectedRead({realTarget(x)}); }), 0) << typed;
     EXPECT_EQ(x, std::strtod(cut.c_str(), nullptr)) << typed;
+  }
+}
+
+TEST_F(Reader, PlainDecimalsAndLetterDSpellingsAgree) {
+  // A plain decimal of 17 digits goes straight to the conversion; the same
+  // digits with the exponent letter D take the longer road through the kept
+  // digits. Both must give the double the digits were printed from.
+  std::srand(11);
+  for (int k = 0; k < 300; ++k) {
+    std::uint64_t bits = (static_cast<std::uint64_t>(std::rand()) << 40) ^
+                         (static_cast<std::uint64_t>(std::rand()) << 20) ^ static_cast<std::uint64_t>(std::rand());
+    bits = (bits & 0x800FFFFFFFFFFFFFu) | (static_cast<std::uint64_t>(1 + std::rand() % 2046) << 52);
+    double v = fromBits(bits);
+    char plain[40];
+    std::snprintf(plain, sizeof plain, k % 2 ? "%.17g" : "%.16e", v);
+    std::string letterD = plain;
+    size_t e = letterD.find('e');
+    if (e == std::string::npos) letterD += "d0";
+    else letterD[e] = 'D';
+    reopen();
+    feed(std::string(plain) + "\n" + letterD + "\n");
+    double x = START_REAL, y = START_REAL;
+    ASSERT_EQ(failureOf([&] { listDirectedRead({realTarget(x)}); }), 0) << plain;
+    ASSERT_EQ(failureOf([&] { listDirectedRead({realTarget(y)}); }), 0) << letterD;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(x), bits) << plain;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(y), bits) << letterD;
   }
 }
 

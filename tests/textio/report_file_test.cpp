@@ -1,7 +1,9 @@
-// The report file channel, in fresh temporary directories: creation, the cut of
-// an existing file at the first record, the 1024-byte loads, long records, the
-// name rules, and every failure the platform lets a test provoke, checked as the
-// exact report on standard error and the exit status of a forked child.
+// The report file channel, in fresh temporary directories: creation, the
+// replacement of an existing report only at the close, the 1024-byte loads,
+// long records, the name rules, and every failure the platform lets a test
+// provoke, checked as the exact report on standard error and the exit status of
+// a forked child, and as what the directory holds afterwards: the earlier
+// report as it was, never a partial one, never a file of the channel's own.
 #include "textio/report_file.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +13,10 @@
 #include <sched.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "child_process.h"
 #include "textio/failure.h"
@@ -29,6 +34,16 @@ off_t sizeOf(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
 }
+
+// The names the directory holds, in order.
+std::vector<std::string> namesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+using Names = std::vector<std::string>;
 
 std::string letters(size_t n) {
   std::string s;
@@ -51,7 +66,7 @@ TEST(ReportFile, NewFileHoldsRecordsWithCrLf) {
   ASSERT_EQ(::stat(dir.file("matrice.dae").c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_EQ(st.st_mode & 07777, 0644u);
-  EXPECT_EQ(r.fd, -1);
+  EXPECT_EQ(r.version.fd, -1);
   EXPECT_EQ(r.buffer, nullptr);
 }
 
@@ -61,7 +76,7 @@ TEST(ReportFile, ExistingLongFileIsCutAtTheFirstRecord) {
   test::writeFile(path, std::string(1000000, 'q'));
   ReportFile r;
   openReport(r, path);
-  EXPECT_EQ(sizeOf(path), 1000000);  // untouched until a record comes
+  EXPECT_EQ(sizeOf(path), 1000000);  // untouched until the close
   // The 19 records of the input report of the order 2 matrix (1 2; 3 4).
   std::string cell = std::string(28, '\xC4') + "\xC5";
   std::string separator = cell + cell;
@@ -75,9 +90,28 @@ TEST(ReportFile, ExistingLongFileIsCutAtTheFirstRecord) {
     writeRecord(r, record);
     expected += record + "\r\n";
   }
+  EXPECT_EQ(sizeOf(path), 1000000);
   closeReport(r);
   EXPECT_EQ(expected.size(), 415u);
   EXPECT_EQ(readFile(path), expected);
+  EXPECT_EQ(namesIn(dir.path()), Names{"matrice.dae"});
+}
+
+// The replaced report's permission bits go on: a report its user keeps
+// private stays private.
+TEST(ReportFile, ReplacedReportKeepsItsPermissions) {
+  TempDir dir;
+  const std::string path = dir.file("matrice.dae");
+  test::writeFile(path, "old\r\n");
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  ReportFile r;
+  openReport(r, path);
+  writeRecord(r, "new");
+  closeReport(r);
+  EXPECT_EQ(readFile(path), "new\r\n");
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST(ReportFile, ExistingFileClosedWithoutRecordsKeepsItsContent) {
@@ -97,7 +131,8 @@ TEST(ReportFile, LongRecordIsWrittenWholeInFullLoads) {
   openReport(r, path);
   const std::string record = letters(2871);
   writeRecord(r, record);
-  EXPECT_EQ(sizeOf(path), 2 * REPORT_BLOCK_SIZE);  // two loads out as they filled, 825 bytes held
+  EXPECT_EQ(sizeOf(r.version.ownName), 2 * REPORT_BLOCK_SIZE);  // two loads out as they filled, 825 bytes held
+  EXPECT_EQ(sizeOf(path), -1);  // the name gets the report when it is complete
   closeReport(r);
   EXPECT_EQ(sizeOf(path), 2873);
   EXPECT_EQ(readFile(path), record + "\r\n");
@@ -109,9 +144,9 @@ TEST(ReportFile, LoadGoesOutTheMomentTheBufferIsFull) {
   ReportFile r;
   openReport(r, path);
   writeRecord(r, letters(REPORT_BLOCK_SIZE - 3));
-  EXPECT_EQ(sizeOf(path), 0);  // one byte short: CR LF leaves the buffer at 1023
+  EXPECT_EQ(sizeOf(r.version.ownName), 0);  // one byte short: CR LF leaves the buffer at 1023
   writeRecordPiece(r, "x");
-  EXPECT_EQ(sizeOf(path), REPORT_BLOCK_SIZE);  // its LF and this piece fill it
+  EXPECT_EQ(sizeOf(r.version.ownName), REPORT_BLOCK_SIZE);  // its LF and this piece fill it
   writeRecordPiece(r, "yz");
   finishRecord(r);
   closeReport(r);
@@ -153,42 +188,39 @@ TEST(ReportFile, NameIsCutTo81CharactersThenTrimmed) {
   EXPECT_EQ(readFile(dir.file("b")), "blanks\r\n");
 }
 
-TEST(ReportFile, StillOpenAtTheEndIsFlushedAndClosed) {
-  TempDir dir;
-  test::ChildOutcome out = inChild(dir.path(), [] {
-    ReportFile& r = reportChannel();
-    openReport(r, "matrice.dae");
-    writeRecord(r, "kept");
-  });  // the child ends through endProgram(0) with the file open
-  EXPECT_EQ(out.status, 0);
-  EXPECT_EQ(readFile(dir.file("matrice.dae")), "kept\r\n");
-}
-
-TEST(ReportFile, StillOpenAtAFailureIsFlushedAndClosed) {
-  TempDir dir;
-  test::ChildOutcome out = inChild(dir.path(), [] {
-    ReportFile& r = reportChannel();
-    openReport(r, "matrice.dae");
-    writeRecord(r, "kept");
-    noteIoStatement(IoStatement::READ, "CON");
-    failIo(IO_END_OF_INPUT);
-  });
-  EXPECT_EQ(out.status, 1);
-  EXPECT_EQ(out.err, ioReport(IO_END_OF_INPUT, "READ", "CON"));
-  EXPECT_EQ(readFile(dir.file("matrice.dae")), "kept\r\n");
-}
-
-TEST(ReportFile, DeviceIsNotCut) {
-  TempDir dir;
-  ASSERT_EQ(::symlink("/dev/null", dir.file("matrice.dae").c_str()), 0);
-  test::ChildOutcome out = inChild(dir.path(), [] {
-    ReportFile r;
-    openReport(r, "matrice.dae");
-    writeRecord(r, "into the void");
-    closeReport(r);
-  });
-  EXPECT_EQ(out.status, 0);
-  EXPECT_EQ(out.err, "");
+// A report still open when the program ends, normally or after a failure, is
+// unfinished: it is not left, and the report the name held stays as it was.
+TEST(ReportFile, StillOpenAtAnEndIsNotLeft) {
+  struct Case {
+    const char* what;
+    const char* before;  // the earlier report, or nullptr
+    bool failure;
+  } cases[] = {
+      {"normal end, no earlier report", nullptr, false},
+      {"failure, no earlier report", nullptr, true},
+      {"failure, an earlier report", "an earlier report\r\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    if (c.before) test::writeFile(dir.file("matrice.dae"), c.before);
+    bool failure = c.failure;
+    test::ChildOutcome out = inChild(dir.path(), [failure] {
+      ReportFile& r = reportChannel();
+      openReport(r, "matrice.dae");
+      writeRecord(r, letters(3000));  // two loads written, the rest buffered
+      if (failure) {
+        noteIoStatement(IoStatement::READ, "CON");
+        failIo(IO_END_OF_INPUT);
+      }
+    });  // without a failure the child ends through endProgram(0) with the file open
+    EXPECT_EQ(out.status, c.failure ? 1 : 0);
+    EXPECT_EQ(out.err, c.failure ? ioReport(IO_END_OF_INPUT, "READ", "CON") : "");
+    EXPECT_EQ(namesIn(dir.path()), c.before ? Names{"matrice.dae"} : Names{});
+    if (c.before) {
+      EXPECT_EQ(readFile(dir.file("matrice.dae")), c.before);
+    }
+  }
 }
 
 // Failures at the open.
@@ -218,15 +250,41 @@ TEST(ReportFileFailure, DirectoryThatMayNotBeWrittenIsAccessRefused) {
   EXPECT_EQ(out.err, ioReport(IO_OPEN_ACCESS, "OPEN", "matrice.dae"));
 }
 
-TEST(ReportFileFailure, DanglingLinkOfThatNameExistsAlready) {
-  // Not there for the test of existence, yet creation is refused: the file
-  // appeared, as far as the program can tell, between the two.
-  TempDir dir;
-  ASSERT_EQ(::symlink("nowhere", dir.file("matrice.dae").c_str()), 0);
-  test::ChildOutcome out = inChild(dir.path(), [] { openReport(reportChannel(), "matrice.dae"); });
-  EXPECT_EQ(out.status, 1);
-  EXPECT_EQ(out.err, ioReport(IO_OPEN_EXISTS, "OPEN", "matrice.dae"));
-  EXPECT_FALSE(test::fileExists(dir.file("nowhere")));
+// Anything but a regular file under the name is refused at the open, never
+// followed and never written: a link (to a file elsewhere, to a device, to
+// nothing), a pipe.
+TEST(ReportFileFailure, NameHeldByAnythingButAFileIsAccessRefused) {
+  TempDir elsewhere;
+  test::writeFile(elsewhere.file("victim"), "not a report\n");
+  struct Case {
+    const char* what;
+    std::string target;  // of a link; empty: a FIFO
+  } cases[] = {
+      {"a link to a file", elsewhere.file("victim")},
+      {"a link to a device", "/dev/null"},
+      {"a link to nothing", elsewhere.file("nowhere")},
+      {"a FIFO", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    if (c.target.empty()) {
+      ASSERT_EQ(::mkfifo(dir.file("matrice.dae").c_str(), 0666), 0);
+    } else {
+      ASSERT_EQ(::symlink(c.target.c_str(), dir.file("matrice.dae").c_str()), 0);
+    }
+    test::ChildOutcome out = inChild(dir.path(), [] {
+      ReportFile& r = reportChannel();
+      openReport(r, "matrice.dae");
+      writeRecord(r, "must go nowhere");
+      closeReport(r);
+    });
+    EXPECT_EQ(out.status, 1);
+    EXPECT_EQ(out.err, ioReport(IO_OPEN_ACCESS, "OPEN", "matrice.dae"));
+    EXPECT_EQ(namesIn(dir.path()), Names{"matrice.dae"});
+  }
+  EXPECT_EQ(readFile(elsewhere.file("victim")), "not a report\n");
+  EXPECT_FALSE(test::fileExists(elsewhere.file("nowhere")));
 }
 
 rlimit openFilesBefore;
@@ -269,46 +327,49 @@ TEST(ReportFileFailure, ReadOnlyFileFailsAtTheFirstRecordAndStaysUnchanged) {
   EXPECT_EQ(out.status, 1);
   EXPECT_EQ(out.err, ioReport(IO_WRITE_NOT_ALLOWED, "WRITE", "matrice.dae"));
   EXPECT_EQ(readFile(path), "old report\r\n");
+  EXPECT_EQ(namesIn(dir.path()), Names{"matrice.dae"});
 }
 
-TEST(ReportFileFailure, FullDeviceAtCloseAndAtAFullLoad) {
-  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full on this machine";
-  TempDir dir;
-  ASSERT_EQ(::symlink("/dev/full", dir.file("matrice.dae").c_str()), 0);
-  test::ChildOutcome atClose = inChild(dir.path(), [] {
-    ReportFile& r = reportChannel();
-    openReport(r, "matrice.dae");
-    writeRecord(r, "short");
-    closeReport(r);
-  });
-  EXPECT_EQ(atClose.status, 1);
-  EXPECT_EQ(atClose.err, ioReport(IO_DISK_FULL, "CLOSE", "matrice.dae"));
-
-  test::ChildOutcome atWrite = inChild(dir.path(), [] {
-    ReportFile& r = reportChannel();
-    openReport(r, "matrice.dae");
-    writeRecord(r, letters(2000));
-  });
-  EXPECT_EQ(atWrite.status, 1);
-  EXPECT_EQ(atWrite.err, ioReport(IO_DISK_FULL, "WRITE", "matrice.dae"));
-
-  // A failure elsewhere, then the full device at the close of the end: the
-  // first failure is the only one reported.
-  test::ChildOutcome atEnd = inChild(dir.path(), [] {
-    ReportFile& r = reportChannel();
-    openReport(r, "matrice.dae");
-    writeRecord(r, "short");
-    noteIoStatement(IoStatement::READ, "CON");
-    failIo(IO_END_OF_INPUT);
-  });
-  EXPECT_EQ(atEnd.status, 1);
-  EXPECT_EQ(atEnd.err, ioReport(IO_END_OF_INPUT, "READ", "CON"));
+// No room for a single byte (a file size limit of 0): the close's write-out of
+// a short report fails, a full load fails at the write, and a failure
+// elsewhere with a report open is the only one reported. Nothing of the report
+// is left in any of them.
+TEST(ReportFileFailure, NoRoomAtCloseAndAtAFullLoad) {
+  struct Case {
+    const char* what;
+    int step;  // 0: short record and close; 1: a full load; 2: a failure elsewhere
+    std::string report;
+  } cases[] = {
+      {"at the close", 0, ioReport(IO_DISK_FULL, "CLOSE", "matrice.dae")},
+      {"at a full load", 1, ioReport(IO_DISK_FULL, "WRITE", "matrice.dae")},
+      {"a failure elsewhere first", 2, ioReport(IO_END_OF_INPUT, "READ", "CON")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    int step = c.step;
+    test::ChildOutcome out = inChild(dir.path(), [step] {
+      rlimit none{0, RLIM_INFINITY};
+      ::setrlimit(RLIMIT_FSIZE, &none);
+      ReportFile& r = reportChannel();
+      openReport(r, "matrice.dae");
+      writeRecord(r, step == 1 ? letters(2000) : "short");
+      if (step == 2) {
+        noteIoStatement(IoStatement::READ, "CON");
+        failIo(IO_END_OF_INPUT);
+      }
+      closeReport(r);
+    });
+    EXPECT_EQ(out.status, 1);
+    EXPECT_EQ(out.err, c.report);
+    EXPECT_EQ(namesIn(dir.path()), Names{});
+  }
 }
 
 // A disk that fills up: a 4 KiB tmpfs mounted in a private mount namespace, so
 // the test needs no real disk to fill. The child mounts it and checks the file
 // after a grandchild has failed on it, reporting on its own standard error.
-TEST(ReportFileFailure, DiskFullKeepsTheLoadsWrittenBefore) {
+TEST(ReportFileFailure, DiskFullLeavesNothingBehind) {
   TempDir dir;
   const std::string mountPoint = dir.file("small");
   ASSERT_EQ(::mkdir(mountPoint.c_str(), 0777), 0);
@@ -329,18 +390,20 @@ TEST(ReportFileFailure, DiskFullKeepsTheLoadsWrittenBefore) {
     int st = 0;
     ::waitpid(pid, &st, 0);
     std::string summary = "|size=" + std::to_string(sizeOf(mountPoint + "/matrice.dae")) +
+                          " files=" + std::to_string(namesIn(mountPoint).size()) +
                           " status=" + std::to_string(WEXITSTATUS(st));
     ::write(2, summary.data(), summary.size());
     ::_exit(0);
   });
   if (out.err == "SKIP") GTEST_SKIP() << "no private mount namespace with tmpfs here (needs CAP_SYS_ADMIN)";
-  EXPECT_EQ(out.err, ioReport(IO_DISK_FULL, "WRITE", "matrice.dae") + "|size=4096 status=1");
+  EXPECT_EQ(out.err, ioReport(IO_DISK_FULL, "WRITE", "matrice.dae") + "|size=-1 files=0 status=1");
 }
 
-// The same without any privilege: a file size limit refuses the fifth load, which
-// is lost and not tried again when the end closes the file.
-TEST(ReportFileFailure, LoadThatCannotBeWrittenIsLost) {
+// The same without any privilege: a file size limit refuses the fifth load; the
+// earlier report stays as it was.
+TEST(ReportFileFailure, LoadThatCannotBeWrittenLeavesTheEarlierReport) {
   TempDir dir;
+  test::writeFile(dir.file("matrice.dae"), "an earlier report\r\n");
   test::ChildOutcome out = inChild(dir.path(), [] {
     ::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{4 * REPORT_BLOCK_SIZE, 4 * REPORT_BLOCK_SIZE};
@@ -351,7 +414,8 @@ TEST(ReportFileFailure, LoadThatCannotBeWrittenIsLost) {
   });
   EXPECT_EQ(out.status, 1);
   EXPECT_EQ(out.err, ioReport(IO_DISK_FULL, "WRITE", "matrice.dae"));
-  EXPECT_EQ(readFile(dir.file("matrice.dae")), letters(6000).substr(0, 4 * REPORT_BLOCK_SIZE));
+  EXPECT_EQ(readFile(dir.file("matrice.dae")), "an earlier report\r\n");
+  EXPECT_EQ(namesIn(dir.path()), Names{"matrice.dae"});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "os/command.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,8 +19,16 @@ namespace {
 
 constexpr char FALLBACK_SHELL[] = "/bin/sh";
 
-// The command interpreter named by SHELL, or /bin/sh when SHELL is unset or
-// its program cannot be started, runs the line with "-c".
+// The command interpreter named by SHELL runs the line with "-c" when SHELL is
+// an absolute path to an executable file; otherwise /bin/sh does. A bare or
+// relative name is never looked up, least of all in the current directory,
+// where anyone may have put a program of that name.
+bool usableShell(const char* shell) {
+  struct stat st;
+  return shell != nullptr && shell[0] == '/' && ::stat(shell, &st) == 0 && S_ISREG(st.st_mode) &&
+         ::access(shell, X_OK) == 0;
+}
+
 [[noreturn]] void runInChild(char* command, int inFd, int outFd, const struct sigaction& interrupt,
                              const struct sigaction& quit) {
   ::sigaction(SIGINT, &interrupt, nullptr);
@@ -29,7 +38,7 @@ constexpr char FALLBACK_SHELL[] = "/bin/sh";
   if (outFd != 1) ::dup2(outFd, 1);
   char dashC[] = "-c";
   const char* shell = std::getenv("SHELL");
-  if (shell != nullptr && shell[0] != '\0') {
+  if (usableShell(shell)) {
     char* argv[] = {const_cast<char*>(shell), dashC, command, nullptr};
     ::execv(shell, argv);
   }

@@ -41,7 +41,12 @@ int readStream(int fd, char* bytes, int size) {
   for (;;) {
     ssize_t n = ::read(fd, bytes, static_cast<size_t>(size));
     if (n >= 0) return static_cast<int>(n);
-    if (errno != EINTR) return -1;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      pollfd p = {fd, POLLIN, 0};  // left non-blocking by another program: wait as a blocking read would
+      if (::poll(&p, 1, -1) < 0 && errno != EINTR) return -1;
+    } else if (errno != EINTR) {
+      return -1;
+    }
   }
 }
 

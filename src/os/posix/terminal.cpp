@@ -1,27 +1,24 @@
-// Terminal line mode on POSIX through termios. The mode found is restored at
-// the end of the program and, through a handler of the signals that stop a
-// run, also when the user interrupts it; the handler then lets the signal end
-// the program as it would have without it.
+// Terminal line mode on POSIX through termios. The mode found is restored,
+// exactly as it was, at the end of the program and, through the handler of the
+// signals that stop a run (posix/signals.h), also when the user interrupts it.
+// Typed-ahead input is dropped with tcflush.
 #include "os/terminal.h"
 
-#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "os/posix/signals.h"
 
 namespace korap {
 
 namespace {
 
-constexpr int STOP_SIGNALS[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
-
 bool modeChanged = false;
 int terminalFd = -1;
 termios foundMode;
 
-void stopOnSignal(int sig) {
+void restoreOnSignal() {
   if (modeChanged) ::tcsetattr(terminalFd, TCSADRAIN, &foundMode);
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
 }
 
 }  // namespace
@@ -35,24 +32,28 @@ void leaveLineMode() {
 void enterLineMode(int fd) {
   termios mode;
   if (::tcgetattr(fd, &mode) != 0) return;
-  bool lineMode = (mode.c_lflag & ICANON) && (mode.c_lflag & ECHO) && (mode.c_iflag & ICRNL);
+  // What the screens assume: Enter ends the line (ICRNL turns its CR into the
+  // LF that line mode waits for), the user sees what is typed, Ctrl-C and its
+  // kin interrupt, and the echo of Enter returns to column 1 (NL shown as CR
+  // NL), so the text after a read starts at the left edge.
+  constexpr tcflag_t LOCAL = ICANON | ECHO | ISIG;
+  constexpr tcflag_t INPUT = ICRNL;
+  constexpr tcflag_t OUTPUT = OPOST | ONLCR;
+  bool lineMode = (mode.c_lflag & LOCAL) == LOCAL && (mode.c_iflag & INPUT) == INPUT &&
+                  (mode.c_oflag & OUTPUT) == OUTPUT;
   if (lineMode) return;  // the usual case: nothing to change, nothing to restore
   foundMode = mode;
   terminalFd = fd;
-  // Enter must end the line (ICRNL turns its CR into the LF that line mode
-  // waits for) and the user must see what is typed.
-  mode.c_lflag |= ICANON | ECHO;
-  mode.c_iflag |= ICRNL;
+  mode.c_lflag |= LOCAL;
+  mode.c_iflag |= INPUT;
+  mode.c_oflag |= OUTPUT;
   if (::tcsetattr(fd, TCSADRAIN, &mode) != 0) return;
   modeChanged = true;
-  for (int sig : STOP_SIGNALS) {
-    struct sigaction now;
-    if (::sigaction(sig, nullptr, &now) != 0 || now.sa_handler == SIG_IGN) continue;  // kept ignored
-    struct sigaction stop = {};
-    stop.sa_handler = stopOnSignal;
-    sigemptyset(&stop.sa_mask);
-    ::sigaction(sig, &stop, nullptr);
-  }
+  addStopStep(restoreOnSignal);
+}
+
+void discardTypedAhead(int fd) {
+  if (::isatty(fd) == 1) ::tcflush(fd, TCIFLUSH);
 }
 
 }  // namespace korap

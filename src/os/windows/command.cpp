@@ -1,6 +1,6 @@
-// The command interpreter on Windows: the one COMSPEC names, or cmd.exe from
-// the system directory when COMSPEC is unset or its program cannot be
-// started, runs the line with "/c" on the console's input and output, and the
+// The command interpreter on Windows: the one COMSPEC names by a full path,
+// or cmd.exe from the system directory when COMSPEC is unset, not a full path
+// or its program cannot be started, runs the line with "/c" on the console's input and output, and the
 // program waits for it. While it runs, the program lets Ctrl-C and Ctrl-Break
 // pass: the console sends them to every program attached to it, and they are
 // the command's to act on. The fallback is looked up in the system directory,
@@ -17,6 +17,14 @@
 namespace korap {
 
 namespace {
+
+// A drive and a backslash, or a network share: a name that cannot mean a
+// program in whatever directory the run happens to be in.
+bool isAbsolute(const wchar_t* path) {
+  bool drive = ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) && path[1] == L':' &&
+               (path[2] == L'\\' || path[2] == L'/');
+  return drive || (path[0] == L'\\' && path[1] == L'\\');
+}
 
 BOOL WINAPI leaveToCommand(DWORD event) {
   return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;  // handled: the program goes on
@@ -68,7 +76,7 @@ void runCommand(char* command, int inFd, int outFd) {
   std::wstring text = wide(command);
   const wchar_t* named = ::_wgetenv(L"COMSPEC");
   ::SetConsoleCtrlHandler(leaveToCommand, TRUE);
-  bool started = named != nullptr && named[0] != L'\0' && start(named, text, startup, process);
+  bool started = named != nullptr && isAbsolute(named) && start(named, text, startup, process);
   if (!started) started = start(systemInterpreter(), text, startup, process);
   if (started) {
     ::WaitForSingleObject(process.hProcess, INFINITE);

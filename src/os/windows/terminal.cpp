@@ -30,6 +30,12 @@ void leaveLineMode() {
   modeChanged = false;
 }
 
+void discardTypedAhead(int fd) {
+  HANDLE h = handleOf(fd);
+  DWORD mode = 0;
+  if (::GetConsoleMode(h, &mode) != 0) ::FlushConsoleInputBuffer(h);
+}
+
 void enterLineMode(int fd) {
   HANDLE h = handleOf(fd);
   DWORD mode = 0;
