@@ -2,8 +2,9 @@
 # threads flavour (x86_64-w64-mingw32-gcc-posix, x86_64-w64-mingw32-g++-posix).
 # long double is the 80-bit format, so the hardware type is chosen. The programs
 # are linked statically, so korap.exe needs no DLL beside the system's own, and
-# run here under wine (scripts/wine.sh sets up a private prefix).
-#   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake
+# run here under wine (scripts/wine.sh, with a private prefix), which ctest uses
+# as the emulator; scripts/windows.sh builds and checks both Windows rows.
+#   cmake -S . -B build-x86_64-w64-mingw32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
