@@ -8,7 +8,7 @@
 # (bench/gen_input.c), each in a fresh directory of its own from which the
 # reports of the previous run are removed before every timed run, so every run
 # creates its two reports anew. The runs alternate: ROUNDS rounds, each timing
-# the three programs RUNS times, their order rotated from round to round;
+# the programs RUNS times, their order rotated from round to round;
 # besides the ratio of the medians over all runs it prints the median of the
 # rounds' own ratios, which a machine busy with other work disturbs less.
 # Timing is by hyperfine (installed with apt-get when missing and run as root),
@@ -18,6 +18,7 @@
 #   bench/compare.sh                      # ROUNDS=10 RUNS=10 SEED=1 BUILD=build
 #   ROUNDS=10 RUNS=30 bench/compare.sh
 #   KORAP=/path/to/korap bench/compare.sh # time that binary, build nothing
+#   BASELINE=/path/to/korap bench/compare.sh  # also an earlier korap, in the same rounds
 #   TIMER=bash bench/compare.sh           # bash's clock even where hyperfine is
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -51,7 +52,13 @@ input=$work/input99.txt
 "$work/gen_input" 99 "$seed" >"$input"
 mkdir "$work/run-korap" "$work/run-floor" "$work/run-charconv" "$work/check"
 programs="korap floor charconv"
-program() { case $1 in korap) echo "$korap" ;; floor) echo "$floor" ;; charconv) echo "$charconv" ;; esac; }
+baseline=
+if [ -n "${BASELINE:-}" ]; then
+  baseline=$(cd "$(dirname "$BASELINE")" && pwd)/$(basename "$BASELINE")
+  programs+=" baseline"
+  mkdir "$work/run-baseline"
+fi
+program() { case $1 in korap) echo "$korap" ;; floor) echo "$floor" ;; charconv) echo "$charconv" ;; baseline) echo "$baseline" ;; esac; }
 
 # One run of each, to show that they did the same work: the same report bytes,
 # the same screen bytes, and every elimination update in both passes.
@@ -67,7 +74,7 @@ for who in $programs; do
     "$(wc -c <"$work/run-$who/matrice.tri")"
 done
 for f in matrice.dae matrice.tri screen.out; do
-  for who in floor charconv; do
+  for who in ${programs#korap }; do
     if cmp -s "$work/run-korap/$f" "$work/run-$who/$f"; then
       echo "$f: korap and $who identical"
     else
@@ -78,7 +85,7 @@ done
 (cd "$work/check" && "$work/floor_count" <"$input" 2>&1 >/dev/null | tr '\n' ' ')
 echo "(floor)"
 grep -a -q 'VALORE NON STABILE' "$work/run-floor/matrice.tri" && echo "note: the second pass met a small pivot"
-rm -f "$work"/run-{korap,floor,charconv}/*
+for who in $programs; do rm -f "$work/run-$who"/*; done
 
 # Instructions of one whole run of each under callgrind: the measure that other
 # work on the machine does not disturb.
@@ -95,9 +102,9 @@ else
   echo "valgrind is not installed (Debian package valgrind): instructions not counted"
 fi
 
-# Timing. Each round times both programs; its two medians give one paired
-# ratio, so a machine that gets busier or quieter from round to round moves
-# both programs of a round alike.
+# Timing. Each round times every program; korap's median over each other's
+# gives one paired ratio, so a machine that gets busier or quieter from round
+# to round moves all programs of a round alike.
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 for who in $programs; do
   : >"$work/$who.times"
@@ -109,15 +116,19 @@ endRound() {
   k=$(tail -n "$runs" "$work/korap.times" | median)
   local line
   line=$(printf '  round %2d: korap %6.2f ms' "$1" "$(awk -v k="$k" 'BEGIN { print k * 1000 }')")
-  for who in floor charconv; do
+  for who in ${programs#korap }; do
     f=$(tail -n "$runs" "$work/$who.times" | median)
     awk -v k="$k" -v f="$f" 'BEGIN { print k / f }' >>"$work/$who.ratios"
     line+=$(awk -v w="$who" -v k="$k" -v f="$f" 'BEGIN { printf ", %s %6.2f ms (ratio %.3f)", w, f * 1000, k / f }')
   done
   echo "$line"
 }
-# The order of the three programs in round r: rotated by r.
-roundOrder() { case $(($1 % 3)) in 1) echo korap floor charconv ;; 2) echo floor charconv korap ;; 0) echo charconv korap floor ;; esac; }
+# The order of the programs in round r: rotated by r.
+roundOrder() {
+  local list=($programs)
+  local n=${#list[@]} k
+  for ((k = 0; k < n; k++)); do echo "${list[(k + $1) % n]}"; done
+}
 timer=${TIMER:-hyperfine}
 if [ "$timer" = hyperfine ] && ! command -v hyperfine >/dev/null && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
   echo "== installing hyperfine"
@@ -129,7 +140,7 @@ if [ "$timer" = hyperfine ] && command -v hyperfine >/dev/null; then
     cmds=()
     for who in $(roundOrder "$r"); do cmds+=("cd $work/run-$who && $(program "$who") <$input >/dev/null"); done
     hyperfine --style none --warmup 3 --runs "$runs" \
-      --prepare "rm -f $work/run-korap/matrice.* $work/run-floor/matrice.* $work/run-charconv/matrice.*" \
+      --prepare "rm -f $work/run-*/matrice.*" \
       --export-json "$work/round$r.json" "${cmds[@]}" 2>&1 >/dev/null | grep -v -e 'Statistical outliers' -e '^ *$' || true
     # Each result's "times" array follows its "command"; sort them by program,
     # and take each program's mean user + system time of the round.
@@ -165,12 +176,13 @@ echo "== wall time over $(wc -l <"$work/korap.times") runs each"
 km=$(median <"$work/korap.times")
 kmin=$(sort -g "$work/korap.times" | head -n 1)
 awk -v k="$km" -v kmin="$kmin" 'BEGIN { printf "korap     median %7.3f ms   fastest %7.3f ms\n", k * 1000, kmin * 1000 }'
-for who in floor charconv; do
+for who in ${programs#korap }; do
   fm=$(median <"$work/$who.times")
   fmin=$(sort -g "$work/$who.times" | head -n 1)
   rm_=$(median <"$work/$who.ratios")
   target="target <= 1.0, stretch <= 0.8"
   [ "$who" = charconv ] && target="target <= 0.9"
+  [ "$who" = baseline ] && target="this korap against the earlier one"
   awk -v w="$who" -v k="$km" -v f="$fm" -v r="$rm_" -v kmin="$kmin" -v fmin="$fmin" -v t="$target" 'BEGIN {
     printf "%-9s median %7.3f ms   fastest %7.3f ms\n", w, f * 1000, fmin * 1000
     printf "  ratio  %.3f  median korap / median %s (%s)\n", k / f, w, t

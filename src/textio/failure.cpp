@@ -86,9 +86,9 @@ std::string_view mathText(int n) {
 
 void noteIoStatement(IoStatement statement, std::string_view unit) {
   currentStatement = statement;
-  currentUnitLength = 0;
-  for (char c : unit)
-    if (currentUnitLength < UNIT_NAME_LIMIT) currentUnit[currentUnitLength++] = c;
+  size_t n = unit.size() < static_cast<size_t>(UNIT_NAME_LIMIT) ? unit.size() : static_cast<size_t>(UNIT_NAME_LIMIT);
+  if (n > 0) std::memcpy(currentUnit, unit.data(), n);
+  currentUnitLength = static_cast<int>(n);
 }
 
 void failIo(int number) {

@@ -162,6 +162,25 @@ int scanValue(ReadState& s, Token& t, bool realItem) {
   return repeat;
 }
 
+// The read of one real item, every element's, when the first line holds, after
+// blanks, a plain decimal followed by a separator: the value is converted where
+// it stands and the statement's end drops the rest of the line, as the general
+// road would. False, with the line fetched but nothing of it taken, otherwise.
+bool readWholeReal(double& target) {
+  KeyboardLine& line = keyboardLine();
+  nextKeyboardLine();
+  if (!line.complete) return false;  // a piece of a long line: the value may go on in the next
+  int k = 0;
+  while (k < line.count && (line.bytes[k] == ' ' || line.bytes[k] == '\t')) ++k;
+  const char* end = nullptr;
+  double v = 0.0;
+  if (k == line.count || !plain(line.bytes[k]) ||
+      !readPlainReal(line.bytes + k, line.bytes + line.count, v, end) || !separates(*end))
+    return false;
+  target = v;
+  return true;
+}
+
 }  // namespace
 
 void listDirectedRead(std::span<const InputItem> items) {
@@ -169,6 +188,10 @@ void listDirectedRead(std::span<const InputItem> items) {
   noteIoStatement(IoStatement::READ, "CON");
   if (consoleShared()) breakLine();  // the user types on the line below the prompt
   dropKeyboardLine();                // a fresh line: nothing of an earlier read is seen
+  if (items.size() == 1 && items[0].real != nullptr && readWholeReal(*items[0].real)) {
+    endReadStatement();
+    return;
+  }
   ReadState s;
   Token t;
   for (const InputItem& item : items) {

@@ -74,16 +74,37 @@ void addBlanks(Record& record, int n) { record.pending += n; }
 
 void dropBlanks(Record& record) { record.pending = 0; }
 
+// Copies n bytes, n from 1 to 32, as two copies of a constant length that may
+// overlap: the compiler makes each a move or two, where a copy of variable
+// length costs a call. A field, a literal or a separator cell is this short.
+void copyShort(char* to, const char* from, int n) {
+  if (n >= 16) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    for (int k = 0; k < n; ++k) to[k] = from[k];
+  }
+}
+
+constexpr char SIXTEEN_BLANKS[] = "                ";
+
 // A field or a literal goes into the piece with its pending blanks in one copy
 // while the piece has room for both, as it nearly always has.
 void putText(Record& record, std::string_view text) {
   if (text.empty()) return;  // nothing follows the pending blanks yet
   int n = static_cast<int>(text.size());
-  if (record.pending + n <= RECORD_PIECE_SIZE - record.count) {  // room in this piece?
+  int pending = record.pending;
+  if (pending <= 16 && n <= 32 && pending + n <= RECORD_PIECE_SIZE - record.count) {  // short, with room?
     char* at = record.piece + record.count;
-    for (int k = 0; k < record.pending; ++k) at[k] = ' ';
-    std::memcpy(at + record.pending, text.data(), static_cast<size_t>(n));
-    record.count += record.pending + n;
+    if (pending > 0) copyShort(at, SIXTEEN_BLANKS, pending);
+    copyShort(at + pending, text.data(), n);
+    record.count += pending + n;
     record.pending = 0;
     return;
   }
