@@ -181,17 +181,9 @@ bool readWholeReal(double& target) {
   return true;
 }
 
-}  // namespace
-
-void listDirectedRead(std::span<const InputItem> items) {
-  ensureConsoleOpen();
-  noteIoStatement(IoStatement::READ, "CON");
-  if (consoleShared()) breakLine();  // the user types on the line below the prompt
-  dropKeyboardLine();                // a fresh line: nothing of an earlier read is seen
-  if (items.size() == 1 && items[0].real != nullptr && readWholeReal(*items[0].real)) {
-    endReadStatement();
-    return;
-  }
+// The general road of a read statement: any items, null values, repeat
+// counts, a slash, values over several lines.
+[[gnu::noinline]] void readItems(std::span<const InputItem> items) {
   ReadState s;
   Token t;
   for (const InputItem& item : items) {
@@ -208,6 +200,16 @@ void listDirectedRead(std::span<const InputItem> items) {
     }
     convert(t, item);
   }
+}
+
+}  // namespace
+
+void listDirectedRead(std::span<const InputItem> items) {
+  ensureConsoleOpen();
+  noteIoStatement(IoStatement::READ, "CON");
+  if (consoleShared()) breakLine();  // the user types on the line below the prompt
+  dropKeyboardLine();                // a fresh line: nothing of an earlier read is seen
+  if (items.size() != 1 || items[0].real == nullptr || !readWholeReal(*items[0].real)) readItems(items);
   endReadStatement();
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <locale.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -835,6 +837,93 @@ TEST_F(TerminalRun, WorkedRunInARealTerminalEmulatorShowsTheGlyphs) {
   add(last, resultBoxLines(WORKED_DET, WORKED_TOL, false));
   last.push_back("");
   EXPECT_EQ(t.screen(), trimmed(inUtf8(last)));
+}
+
+
+// ---- the Windows build on wine's console ----------------------------------------
+
+// Started from a pseudo-terminal, wine gives a Windows program a console of its
+// own that it draws on the terminal: the program's UTF-16 glyphs arrive as
+// UTF-8 (under a UTF-8 locale), its echo of the line ReadConsoleW reads comes
+// back as typed, and wine adds things of its own: "erase to the end of the
+// line" before an empty line and cursor hiding and showing around its writes,
+// and its CR LF gets one more CR from the terminal's output processing. Those
+// are taken out; what is left must draw the very lines the native program
+// draws on a POSIX terminal for the same run, glyph for glyph, in the same
+// order. KORAP_WINDOWS_EXE names the korap.exe to check (scripts/windows.sh
+// sets it); without it there is nothing to run.
+std::string withoutWinesAdditions(std::string s) {
+  for (std::string_view added : {"\x1b[?25l"sv, "\x1b[?25h"sv, "\x1b[K"sv})
+    for (size_t k = s.find(added); k != std::string::npos; k = s.find(added, k)) s.erase(k, added.size());
+  for (size_t k = s.find("\r\r\n"); k != std::string::npos; k = s.find("\r\r\n", k)) s.erase(k, 1);
+  return s;
+}
+
+Lines drawnLines(const std::string& stream) {
+  ScreenModel m;
+  m.feed(stream, ScreenModel::Encoding::UTF8);
+  EXPECT_EQ(m.strayBytes(), 0);  // an escape of wine's left in, or a glyph cut
+  Lines all = m.allLines();
+  while (!all.empty() && all.back().empty()) all.pop_back();
+  return all;
+}
+
+// korap.exe under scripts/wine.sh on a new terminal in dir, once wine's console
+// has taken the terminal in hand (raw mode, its own echo), which it does a
+// moment after the start: keys typed before that would pass the terminal's
+// line discipline, which makes Enter a line feed, and wine would take that for
+// Ctrl-J ("^J"). A user types once the screen is up; so does the test.
+std::unique_ptr<PtyProcess> startUnderWine(const TempDir& dir, const char* exe) {
+  const std::string launcher = dir.file("korap-under-wine");
+  std::FILE* f = std::fopen(launcher.c_str(), "w");
+  if (f == nullptr) return nullptr;
+  std::fprintf(f, "#!/bin/sh\nexec '%s' '%s'\n", KORAP_SOURCE_DIR "/scripts/wine.sh", exe);
+  std::fclose(f);
+  ::chmod(launcher.c_str(), 0755);
+  PtyOptions o;
+  o.outputProcessing = true;  // as a terminal emulator sets it up
+  o.env = {"LC_ALL=C.UTF-8", "TERM=xterm", "HOME=" + dir.path()};
+  if (const char* prefix = std::getenv("WINEPREFIX")) o.env.push_back(std::string("WINEPREFIX=") + prefix);
+  o.timeoutSeconds = 60;  // wine's first start in a fresh prefix
+  auto p = std::make_unique<PtyProcess>(dir.path(), o, launcher);
+  for (int k = 0; k < 600; ++k) {
+    termios t{};
+    if (tcgetattr(p->masterFd(), &t) == 0 && (t.c_lflag & ICANON) == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return p;
+}
+
+std::string lastOf(const std::string& screen) {
+  return ::testing::PrintToString(screen.substr(screen.size() > 300 ? screen.size() - 300 : 0));
+}
+
+TEST_F(TerminalRun, WindowsBuildOnWinesConsoleDrawsTheWorkedRun) {
+  const char* exe = std::getenv("KORAP_WINDOWS_EXE");
+  if (exe == nullptr || exe[0] == '\0') GTEST_SKIP() << "KORAP_WINDOWS_EXE names no korap.exe";
+  if (!utf8LocaleInstalled()) GTEST_SKIP() << "no C.UTF-8 locale";
+  auto p = startUnderWine(dir, exe);
+  ASSERT_NE(p, nullptr);
+  // Wine draws a line once it is complete: each answer waits for its prompt
+  // without the line end the native program sends before the read.
+  auto answer = [&](const std::string& prompt, const std::string& typed) {
+    ASSERT_TRUE(p->waitFor(prompt)) << "no prompt before " << typed << "; the terminal got, last: "
+                                    << lastOf(p->screen());
+    p->typeLine(typed);
+  };
+  for (const Answer& a : WORKED_ANSWERS) ASSERT_NO_FATAL_FAILURE(answer(a.after.substr(0, a.after.size() - 2), a.typed));
+  ASSERT_NO_FATAL_FAILURE(answer("Premere INVIO", ""));
+  EXPECT_EQ(p->wait(), 0);
+  const std::string shown = withoutWinesAdditions(p->screen());
+  // The native stream has the echo's bare LF of a terminal without output
+  // processing; this one, like wine's console, shows it as CR LF.
+  std::string native = utf8FromCp437(workedRunStream(""));
+  for (size_t k = native.find('\n'); k != std::string::npos; k = native.find('\n', k + 1))
+    if (k == 0 || native[k - 1] != '\r') native.insert(k++, "\r");
+  EXPECT_EQ(drawnLines(shown), drawnLines(native));
+  EXPECT_NE(shown.find("\xE2\x94\x8C\xE2\x94\x80"), std::string::npos);  // "┌─" of the result box
+  EXPECT_EQ(readFile(dir.file("matrice.dae")).size(), 415u);
+  EXPECT_EQ(readFile(dir.file("matrice.tri")).size(), 598u);
 }
 
 }  // namespace

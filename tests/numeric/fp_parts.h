@@ -63,9 +63,20 @@ inline std::string changedOutsideBlock(const SquareMatrix& M, int n, int ld, int
   return changed;
 }
 
+// A failure report as a death test sees it. On Windows GoogleTest reads the
+// dying child's standard error back from a file opened in text mode, which
+// turns each of the program's CR LF into LF; the program's own bytes are
+// compared whole, CR LF included, by the Windows whole-run comparison.
+inline std::string asCaptured(std::string report) {
+#ifdef _WIN32
+  for (size_t k = report.find("\r\n"); k != std::string::npos; k = report.find("\r\n", k)) report.erase(k, 1);
+#endif
+  return report;
+}
+
 inline const std::string OVERFLOW_REPORT =
-    "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n";
+    asCaptured("\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n");
 inline const std::string INVALID_REPORT =
-    "\r\nrun-time error M6101: MATH\r\n- floating-point error: invalid\r\n";
+    asCaptured("\r\nrun-time error M6101: MATH\r\n- floating-point error: invalid\r\n");
 
 }  // namespace korap::test

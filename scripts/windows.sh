@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The two Windows rows, cross-built with MinGW-w64 and run under wine: the
+# hardware extended type (x86_64-w64-mingw32) and the software type forced on
+# (x86_64-w64-mingw32-soft). For each, scripts/cross.sh builds the program and
+# the tests that can run on Windows, runs them with ctest under wine and
+# compares the seeded whole runs of orders 1 to 99 with the native build's,
+# byte for byte; tests/windows/fault_runs.sh compares the runs that meet a bad
+# value, a Ctrl-Z line, a read-only, unreadable or missing-directory report, a
+# directory or a device in a report's place and a full disk; the native
+# terminal test types the worked run at korap.exe on wine's console and checks
+# the screen it draws. One private wine prefix serves everything here.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+jobs=${KORAP_JOBS:-8}
+export WINEPREFIX=${WINEPREFIX:-$top/build-wine/prefix}
+rows=(x86_64-w64-mingw32 x86_64-w64-mingw32-soft)
+
+KORAP_JOBS=$jobs bash "$top/scripts/cross.sh" "${rows[@]}"
+
+cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$top/build" --target korap driver_terminal_test -j"$jobs" >/dev/null
+for row in "${rows[@]}"; do
+  exe=$top/build-$row/korap.exe
+  echo "== $row: faults"
+  bash "$top/tests/windows/fault_runs.sh" "$top/build/korap" "$exe"
+  echo "== $row: the worked run typed at wine's console"
+  log=$top/build-$row/console.log
+  if ! KORAP_WINDOWS_EXE=$exe "$top/build/tests/driver_terminal_test" --gtest_filter='TerminalRun.WindowsBuild*' \
+    >"$log" 2>&1 || grep -q SKIPPED "$log" || ! grep -q '^\[  PASSED  \] 1 test' "$log"; then
+    cat "$log" >&2
+    exit 1
+  fi
+  grep '^\[       OK \]' "$log"
+done

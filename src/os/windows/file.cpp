@@ -1,0 +1,184 @@
+// Report files on Windows. The name is looked at without following it (a
+// directory, a reparse point such as a link, or a device is refused); the new
+// version is created exclusively beside it under a name of its own and moved
+// over the name in one step once it is complete. Files are opened through
+// their handles, sharing them with readers and writers as a POSIX file would
+// be, and given a C run-time descriptor so the report channel sees the same
+// int as on POSIX; the bytes go to the handle unchanged (no text mode, no
+// Ctrl-Z at the end). Ctrl-C, Ctrl-Break or closing the window while a new
+// version is unfinished removes it, as a stopping signal does on POSIX.
+#include "os/file.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "os/windows/error.h"
+
+namespace korap {
+
+namespace {
+
+constexpr DWORD SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr int NAME_TRIES = 100;  // own names taken by leftovers of earlier runs, before giving up
+
+std::wstring wide(const char* name) {
+  int n = ::MultiByteToWideChar(CP_UTF8, 0, name, -1, nullptr, 0);
+  if (n <= 0) return {};
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, name, -1, w.data(), n);
+  w.resize(static_cast<size_t>(n - 1));
+  return w;
+}
+
+HANDLE openHandle(const std::wstring& name, DWORD access, DWORD disposition) {
+  return ::CreateFileW(name.c_str(), access, SHARING, nullptr, disposition,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+// The unfinished new version the control handler must remove. The handler
+// runs on a thread of its own: the critical section keeps it from seeing the
+// name half written.
+wchar_t unfinished[NEW_VERSION_NAME_LIMIT] = {};
+CRITICAL_SECTION unfinishedLock;
+bool handlerAdded = false;
+
+BOOL WINAPI removeUnfinished(DWORD) {
+  ::EnterCriticalSection(&unfinishedLock);
+  if (unfinished[0] != L'\0') ::DeleteFileW(unfinished);
+  unfinished[0] = L'\0';
+  ::LeaveCriticalSection(&unfinishedLock);
+  return FALSE;  // the program ends as it would have
+}
+
+void noteUnfinished(const char* own) {
+  if (!handlerAdded) {
+    ::InitializeCriticalSection(&unfinishedLock);
+    handlerAdded = ::SetConsoleCtrlHandler(removeUnfinished, TRUE) != 0;
+    if (!handlerAdded) ::DeleteCriticalSection(&unfinishedLock);
+  }
+  if (!handlerAdded) return;
+  std::wstring w = wide(own);
+  ::EnterCriticalSection(&unfinishedLock);
+  if (w.size() < NEW_VERSION_NAME_LIMIT) std::wmemcpy(unfinished, w.c_str(), w.size() + 1);
+  ::LeaveCriticalSection(&unfinishedLock);
+}
+
+void forgetUnfinished() {
+  if (!handlerAdded) return;
+  ::EnterCriticalSection(&unfinishedLock);
+  unfinished[0] = L'\0';
+  ::LeaveCriticalSection(&unfinishedLock);
+}
+
+// name.<process>.new, then name.<process>-<k>.new should a leftover of an
+// earlier run of the same process number hold that.
+bool ownNameFor(const char* name, int attempt, char* own) {
+  unsigned long pid = ::GetCurrentProcessId();
+  int n = attempt == 0 ? std::snprintf(own, NEW_VERSION_NAME_LIMIT, "%s.%lu.new", name, pid)
+                       : std::snprintf(own, NEW_VERSION_NAME_LIMIT, "%s.%lu-%d.new", name, pid, attempt);
+  return n > 0 && n < NEW_VERSION_NAME_LIMIT;
+}
+
+}  // namespace
+
+SystemFailure inspectReportName(const char* name, ReportName& found) {
+  found = ReportName::ABSENT;
+  std::wstring w = wide(name);
+  DWORD attributes = ::GetFileAttributesW(w.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = ::GetLastError();
+    SystemFailure failure = systemFailure(error);
+    if (failure == SystemFailure::NOT_FOUND) return SystemFailure::NONE;
+    // Something the system will not describe as a file, such as a device:
+    // refused, as anything but a regular file is.
+    if (error == ERROR_INVALID_PARAMETER) return SystemFailure::ACCESS_DENIED;
+    return failure;
+  }
+  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE))
+    return SystemFailure::ACCESS_DENIED;
+  HANDLE h = openHandle(w, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+  bool writable = h != INVALID_HANDLE_VALUE;
+  if (h == INVALID_HANDLE_VALUE) h = openHandle(w, GENERIC_READ, OPEN_EXISTING);
+  if (h == INVALID_HANDLE_VALUE) {
+    h = openHandle(w, GENERIC_WRITE, OPEN_EXISTING);
+    writable = h != INVALID_HANDLE_VALUE;
+  }
+  if (h == INVALID_HANDLE_VALUE) return systemFailure(::GetLastError());
+  bool regular = ::GetFileType(h) == FILE_TYPE_DISK;  // still a file, not a device put there since?
+  ::CloseHandle(h);
+  if (!regular) return SystemFailure::ACCESS_DENIED;
+  found = writable ? ReportName::WRITABLE_FILE : ReportName::READ_ONLY_FILE;
+  return SystemFailure::NONE;
+}
+
+SystemFailure createNewVersion(const char* name, NewVersion& version) {
+  for (int attempt = 0; attempt < NAME_TRIES; ++attempt) {
+    if (!ownNameFor(name, attempt, version.ownName)) return SystemFailure::OTHER;
+    HANDLE h = openHandle(wide(version.ownName), GENERIC_WRITE, CREATE_NEW);
+    if (h == INVALID_HANDLE_VALUE) {
+      SystemFailure failure = systemFailure(::GetLastError());
+      if (failure == SystemFailure::EXISTS) continue;
+      version.ownName[0] = '\0';
+      return failure;
+    }
+    version.fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(h), _O_BINARY | _O_WRONLY);
+    if (version.fd < 0) {
+      ::CloseHandle(h);
+      ::DeleteFileW(wide(version.ownName).c_str());
+      version.ownName[0] = '\0';
+      return SystemFailure::TOO_MANY_OPEN;
+    }
+    noteUnfinished(version.ownName);
+    return SystemFailure::NONE;
+  }
+  version.ownName[0] = '\0';
+  return SystemFailure::EXISTS;
+}
+
+SystemFailure replaceWithNewVersion(const char* name, NewVersion& version) {
+  int fd = version.fd;
+  version.fd = -1;
+  // The run-time closes the handle and keeps the system's reason if it fails.
+  if (::_close(fd) != 0) {
+    SystemFailure failure = systemFailure(static_cast<DWORD>(_doserrno));
+    discardNewVersion(version);
+    return failure;
+  }
+  std::wstring own = wide(version.ownName);
+  if (::MoveFileExW(own.c_str(), wide(name).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+    SystemFailure failure = systemFailure(::GetLastError());
+    ::DeleteFileW(own.c_str());
+    version.ownName[0] = '\0';
+    forgetUnfinished();
+    return failure;
+  }
+  version.ownName[0] = '\0';
+  forgetUnfinished();
+  return SystemFailure::NONE;
+}
+
+void discardNewVersion(NewVersion& version) {
+  if (version.fd >= 0) ::_close(version.fd);
+  version.fd = -1;
+  if (version.ownName[0] != '\0') ::DeleteFileW(wide(version.ownName).c_str());
+  version.ownName[0] = '\0';
+  forgetUnfinished();
+}
+
+SystemFailure writeFile(int fd, const char* bytes, int count) {
+  HANDLE h = handleOf(fd);
+  while (count > 0) {
+    DWORD done = 0;
+    if (::WriteFile(h, bytes, static_cast<DWORD>(count), &done, nullptr) == 0) return systemFailure(::GetLastError());
+    if (done == 0) return SystemFailure::DISK_FULL;  // no progress and no reason: nowhere to put it
+    bytes += done;
+    count -= static_cast<int>(done);
+  }
+  return SystemFailure::NONE;
+}
+
+}  // namespace korap

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Bad input and file faults on Windows, against the native build: each case of
+# the table below prepares a fresh directory (an existing report that is
+# read-only, unreadable and unwritable, a directory or the full device in a
+# report's place, a directory that may not be written, a Ctrl-Z line, a bad
+# value, an old report to be cut, closed standard output), runs the native korap
+# and the Windows korap.exe (under scripts/wine.sh) on the same input there,
+# and requires the same standard output, standard error, exit status and the
+# same bytes in both report files afterwards. Cases about permissions run as
+# the unprivileged user nobody when the script runs as root, since root passes
+# every permission check (wine then gets a prefix of nobody's own). The full
+# disk is a small file system mounted for the case, which needs root too; without
+# root those cases are left out, and said so.
+#   tests/windows/fault_runs.sh build/korap build-windows/korap.exe
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+native=$(realpath "$1") windows=$(realpath "$2")
+wine=$top/scripts/wine.sh
+work=$(mktemp -d)
+chmod 755 "$work"
+trap 'for m in "$work"/native "$work"/windows; do mountpoint -q "$m" && umount "$m"; done; chmod -R u+rwX "$work" 2>/dev/null; rm -rf "$work"' EXIT
+
+# The programs are copied where the unprivileged user can reach them, whatever
+# the permissions of the directories of the checkout.
+cp "$native" "$work/korap"
+cp "$windows" "$work/korap.exe"
+cp "$wine" "$work/wine.sh"
+chmod 755 "$work/korap" "$work/korap.exe" "$work/wine.sh"
+native=$work/korap windows=$work/korap.exe
+
+asUser=()
+nobodyPrefix=()
+if [ "$(id -u)" = 0 ]; then
+  asUser=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  mkdir "$work/nobody-wine"
+  chown 65534:65534 "$work/nobody-wine"
+  nobodyPrefix=(WINEPREFIX="$work/nobody-wine/prefix" HOME="$work/nobody-wine")
+fi
+
+# name | input (printf %b text; "order 9" is order 9 with 81 nines) | what the
+# directory holds first | 1 to run as nobody, 2 to run on a file system of 4 KiB
+# (a tmpfs mounted for the case: root only)
+worked='2\n1\n3\n2\n4\n\n'
+cases=(
+  "read-only report|$worked|echo old >matrice.dae; chmod 444 matrice.dae|1"
+  "unreadable unwritable report|$worked|echo old >matrice.dae; chmod 000 matrice.dae|1"
+  "directory that may not be written|$worked|chmod 555 .|1"
+  "directory in place of the input report|$worked|mkdir matrice.dae|0"
+  "directory in place of the triangular report|$worked|mkdir matrice.tri|0"
+  "link to a device in place of the input report|order 9|ln -s /dev/full matrice.dae|0"
+  "full disk|order 9|:|2"
+  "old long report cut|$worked|head -c 1000000 /dev/zero >matrice.dae|0"
+  "Ctrl-Z line for an element|2\n1\n\x1a\n|:|0"
+  "Ctrl-Z line with CR LF for the order|\x1a\r\n|:|0"
+  "letters for the order|abc\n|:|0"
+  "overflowing determinant|2\n1e300\n0\n0\n1e300\n\n|:|0"
+  "order too large|100\n|:|0"
+)
+
+run() {  # directory, input file, nobody?, command...
+  local dir=$1 input=$2 nobody=$3
+  shift 3
+  local user=()
+  [ "$nobody" = 1 ] && user=("${asUser[@]}")
+  (cd "$dir" && "${user[@]}" "$@" <"$input" >"$dir.stdout" 2>"$dir.stderr"; echo $? >"$dir.status") || true
+}
+
+failed=0
+for c in "${cases[@]}"; do
+  IFS='|' read -r name input setup nobody <<<"$c"
+  if [ "$input" = "order 9" ]; then
+    printf '9\n%.0s' {1..82} >"$work/input"
+  else
+    printf '%b' "$input" >"$work/input"
+  fi
+  if [ "$nobody" = 2 ] && [ "$(id -u)" != 0 ]; then
+    echo "left out: $name (needs root to mount a small file system)"
+    continue
+  fi
+  for side in native windows; do
+    dir=$work/$side
+    mountpoint -q "$dir" 2>/dev/null && umount "$dir"
+    rm -rf "$dir" "$dir".*
+    mkdir "$dir"
+    [ "$nobody" = 2 ] && mount -t tmpfs -o size=4k tmpfs "$dir"
+    [ "$nobody" = 1 ] && [ ${#asUser[@]} -gt 0 ] && chown 65534:65534 "$dir"
+    (cd "$dir" && eval "$setup")
+  done
+  run "$work/native" "$work/input" "$nobody" "$native"
+  if [ "$nobody" = 1 ]; then
+    run "$work/windows" "$work/input" "$nobody" env "${nobodyPrefix[@]}" "$work/wine.sh" "$windows"
+  else
+    run "$work/windows" "$work/input" "$nobody" "$wine" "$windows"
+  fi
+  differences=""
+  for f in stdout stderr status; do
+    cmp -s "$work/native.$f" "$work/windows.$f" || differences+=" $f"
+  done
+  for f in matrice.dae matrice.tri; do
+    a=$work/native/$f b=$work/windows/$f
+    if [ -L "$a" ] || [ -d "$a" ]; then
+      [ "$(stat -c %F "$a")" = "$(stat -c %F "$b")" ] || differences+=" $f"
+    elif [ -e "$a" ] || [ -e "$b" ]; then
+      chmod u+r "$a" "$b" 2>/dev/null || true
+      cmp -s "$a" "$b" || differences+=" $f"
+    fi
+  done
+  for side in native windows; do
+    if mountpoint -q "$work/$side"; then  # keep what the run left, then give the mount back
+      cp -a "$work/$side" "$work/$side.kept" && umount "$work/$side" && rmdir "$work/$side" && mv "$work/$side.kept" "$work/$side"
+    fi
+  done
+  outcome="status $(cat "$work/native.status"), $(tr -d '\r' <"$work/native.stderr" | sed -n 2p)"
+  if [ -n "$differences" ]; then
+    echo "DIFFERS: $name ($outcome):$differences"
+    failed=1
+  else
+    echo "same: $name ($outcome)"
+  fi
+done
+exit $failed
