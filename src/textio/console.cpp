@@ -149,8 +149,13 @@ void breakLine() {
 
 void lineEnded() { readingSide->lineOpen = false; }
 
+void startReadStatement() {
+  if (shared && writingSide.lineOpen) sendToScreen("\r\n");  // the user types on the line below the prompt
+  if (keyboard.count != 0 || !keyboard.complete) dropKeyboardLine();  // nothing of an earlier read is seen
+}
+
 void endReadStatement() {
-  dropKeyboardLine();
+  if (keyboard.count != 0 || !keyboard.complete) dropKeyboardLine();
   readingSide->lineOpen = false;
 }
 

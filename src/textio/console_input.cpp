@@ -13,33 +13,27 @@
 
 namespace korap {
 
+ReadAhead readAhead;
+
 namespace {
-
-// Larger than the longest line a terminal in line mode delivers (4095 bytes
-// and its LF), so one read always takes a whole terminal line.
-constexpr int READ_AHEAD_SIZE = 8192;
-constexpr char CTRL_Z = 0x1A;
-
-char ahead[READ_AHEAD_SIZE];
-int aheadStart = 0;  // first byte not yet handed out
-int aheadEnd = 0;    // one past the last byte read
 
 enum class Chunk { LINE, PIECE, END, FAILED, TOO_LONG };
 
 void handOut(KeyboardLine& line, int count, bool complete) {
-  std::memcpy(line.bytes, ahead + aheadStart, static_cast<size_t>(count));
+  std::memcpy(line.bytes, readAhead.bytes + readAhead.start, static_cast<size_t>(count));
   line.count = count;
   line.position = 0;
   line.complete = complete;
-  aheadStart += count;
+  readAhead.start += count;
 }
 
 // The held bytes are the last of the input, or all a terminal gave when the
 // user ended a line with Ctrl-D instead of Enter: Ctrl-Z and NUL bytes at their
 // end are padding and go; the rest is a line of its own and gets its LF.
 Chunk lastLine(KeyboardLine& line) {
-  while (aheadEnd > aheadStart && (ahead[aheadEnd - 1] == CTRL_Z || ahead[aheadEnd - 1] == '\0')) --aheadEnd;
-  int held = aheadEnd - aheadStart;
+  ReadAhead& r = readAhead;
+  while (r.end > r.start && (r.bytes[r.end - 1] == CTRL_Z || r.bytes[r.end - 1] == '\0')) --r.end;
+  int held = r.end - r.start;
   if (held == 0) return Chunk::END;
   // takeChunk hands out 132 held bytes as a piece before it comes here, so
   // the LF always has room.
@@ -52,18 +46,19 @@ Chunk lastLine(KeyboardLine& line) {
 // Reads more input after the held bytes; false at the end of input. A failed
 // read is reported through failed.
 bool readMore(bool& failed) {
-  if (aheadStart > 0) {  // keep the held bytes at the front, so the room is all behind them
-    std::memmove(ahead, ahead + aheadStart, static_cast<size_t>(aheadEnd - aheadStart));
-    aheadEnd -= aheadStart;
-    aheadStart = 0;
+  if (readAhead.start > 0) {  // keep the held bytes at the front, so the room is all behind them
+    std::memmove(readAhead.bytes, readAhead.bytes + readAhead.start,
+                 static_cast<size_t>(readAhead.end - readAhead.start));
+    readAhead.end -= readAhead.start;
+    readAhead.start = 0;
   }
   // About to wait for input: the prompts stand on the screen first. Lines that
   // were read ahead are taken without a flush, so a file or a pipe that holds
   // many answers does not cost a write of standard output per line.
   flushConsole();
-  int n = readStream(consoleInputFd(), ahead + aheadEnd, READ_AHEAD_SIZE - aheadEnd);
+  int n = readStream(consoleInputFd(), readAhead.bytes + readAhead.end, READ_AHEAD_SIZE - readAhead.end);
   if (n > 0) {
-    aheadEnd += n;
+    readAhead.end += n;
     return true;
   }
   failed = n < 0;
@@ -74,11 +69,12 @@ bool readMore(bool& failed) {
 // terminal line are refused (TOO_LONG) unless piecesAllowed.
 Chunk takeChunk(KeyboardLine& line, bool piecesAllowed) {
   for (;;) {
-    int held = aheadEnd - aheadStart;
+    int held = readAhead.end - readAhead.start;
     int scan = held < CONSOLE_RECORD_SIZE ? held : CONSOLE_RECORD_SIZE;
-    const void* lf = std::memchr(ahead + aheadStart, '\n', static_cast<size_t>(scan));
+    const void* lf = std::memchr(readAhead.bytes + readAhead.start, '\n', static_cast<size_t>(scan));
     if (lf != nullptr) {  // a whole line within reach?
-      handOut(line, static_cast<int>(static_cast<const char*>(lf) - (ahead + aheadStart)) + 1, true);
+      const char* first = readAhead.bytes + readAhead.start;
+      handOut(line, static_cast<int>(static_cast<const char*>(lf) - first) + 1, true);
       return Chunk::LINE;
     }
     if (held >= CONSOLE_RECORD_SIZE) {  // 132 bytes and no line end yet
@@ -104,18 +100,23 @@ Chunk takeChunk(KeyboardLine& line, bool piecesAllowed) {
 // A line whose last character before its line end is Ctrl-Z ends the input:
 // how a keyboard on the original system said "no more", and how files made
 // there end.
-bool endsInput(const KeyboardLine& line) {
-  if (!line.complete) return false;
-  int k = line.count - 1;  // the LF
-  if (k > 0 && line.bytes[k - 1] == '\r') --k;
-  return k > 0 && line.bytes[k - 1] == CTRL_Z;
-}
+bool endsInput(const KeyboardLine& line) { return line.complete && lineEndsInput(line.bytes, line.count); }
 
 }  // namespace
 
 void resetReadAhead() {
-  aheadStart = 0;
-  aheadEnd = 0;
+  readAhead.start = 0;
+  readAhead.end = 0;
+}
+
+bool heldLineEndFurther(const char* from, const char*& lineEnd) {
+  const char* first = readAhead.bytes + readAhead.start;
+  int held = readAhead.end - readAhead.start;
+  const char* window = first + (held < CONSOLE_RECORD_SIZE ? held : CONSOLE_RECORD_SIZE);
+  const char* lf = static_cast<const char*>(std::memchr(from, '\n', static_cast<size_t>(window - from)));
+  if (lf == nullptr) return false;  // not held whole, or longer than a keyboard line
+  lineEnd = lf + 1;
+  return !lineEndsInput(first, static_cast<int>(lineEnd - first));
 }
 
 void nextKeyboardLine() {

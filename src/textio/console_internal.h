@@ -52,6 +52,63 @@ void endReadStatement();
 // tells that more than blanks followed the first limit bytes.
 bool takeAnswerLine(char* answer, int limit, int& length, bool& tooLong);
 
+// What was read of standard input and not yet handed out as keyboard lines
+// (console_input.cpp). Larger than the longest line a terminal in line mode
+// delivers (4095 bytes and its LF), so one read always takes a whole terminal
+// line.
+constexpr int READ_AHEAD_SIZE = 8192;
+constexpr char CTRL_Z = 0x1A;
+
+struct ReadAhead {
+  char bytes[READ_AHEAD_SIZE];
+  int start = 0;  // first byte not yet handed out
+  int end = 0;    // one past the last byte read
+};
+
+extern ReadAhead readAhead;
+
+// Whether a complete line of count bytes, its LF the last, ends the input:
+// its last character before the line end is Ctrl-Z.
+inline bool lineEndsInput(const char* bytes, int count) {
+  int k = count - 1;  // the LF
+  if (k > 0 && bytes[k - 1] == '\r') --k;
+  return k > 0 && bytes[k - 1] == CTRL_Z;
+}
+
+// The next keyboard line in place, where the read-ahead holds it, so that a
+// value can be read without the line being copied. heldBytes gives the bytes
+// held that the line would start with, at most 132 (none, or not a whole
+// line, is possible). heldLineEnd tells whether the held bytes from `from`
+// (within them) hold the line's LF and gives the end of the line, past its LF;
+// false when the line needs a read of its own, is longer than a keyboard line
+// or ends the input, all of which nextKeyboardLine deals with. Nothing is taken
+// until takeHeldLine(lineEnd), which takes the line as though nextKeyboardLine
+// had handed it out and the statement's end had dropped it. Only while the
+// keyboard line is empty.
+inline void heldBytes(const char*& first, const char*& last) {
+  int held = readAhead.end - readAhead.start;
+  first = readAhead.bytes + readAhead.start;
+  last = first + (held < CONSOLE_RECORD_SIZE ? held : CONSOLE_RECORD_SIZE);
+}
+
+bool heldLineEndFurther(const char* from, const char*& lineEnd);  // the LF not at from
+
+inline bool heldLineEnd(const char* from, const char*& lineEnd) {
+  const char* first = readAhead.bytes + readAhead.start;
+  if (from < readAhead.bytes + readAhead.end && from < first + CONSOLE_RECORD_SIZE && *from == '\n') {
+    lineEnd = from + 1;  // straight after the value, as a line of one value has it
+    return !lineEndsInput(first, static_cast<int>(lineEnd - first));
+  }
+  return heldLineEndFurther(from, lineEnd);
+}
+
+inline void takeHeldLine(const char* lineEnd) { readAhead.start = static_cast<int>(lineEnd - readAhead.bytes); }
+
+// The start of a read statement, after ensureConsoleOpen: the line of the
+// last prompt is ended when one state serves both directions, and the keyboard
+// buffer is emptied so the read starts with a fresh line.
+void startReadStatement();
+
 // Forgets whatever input was read ahead (console_input.cpp); used when the
 // channel is opened.
 void resetReadAhead();

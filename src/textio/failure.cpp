@@ -16,6 +16,7 @@ constexpr int UNIT_NAME_LIMIT = 96;  // holds a report name of up to 81 characte
 constexpr int END_STEP_LIMIT = 8;
 
 IoStatement currentStatement = IoStatement::READ;
+bool currentUnitIsConsole = true;  // the unit is "CON", whatever currentUnit holds
 char currentUnit[UNIT_NAME_LIMIT] = "CON";
 int currentUnitLength = 3;
 
@@ -87,9 +88,15 @@ std::string_view mathText(int n) {
 
 void noteIoStatement(IoStatement statement, std::string_view unit) {
   currentStatement = statement;
+  currentUnitIsConsole = false;
   size_t n = unit.size() < static_cast<size_t>(UNIT_NAME_LIMIT) ? unit.size() : static_cast<size_t>(UNIT_NAME_LIMIT);
   if (n > 0) std::memcpy(currentUnit, unit.data(), n);
   currentUnitLength = static_cast<int>(n);
+}
+
+void noteConsoleStatement(IoStatement statement) {
+  currentStatement = statement;
+  currentUnitIsConsole = true;
 }
 
 void failIo(int number) {
@@ -98,7 +105,8 @@ void failIo(int number) {
   t.add("\r\nrun-time error F");
   t.addNumber(number, 4);
   t.add(statementText(currentStatement));
-  t.add(std::string_view(currentUnit, static_cast<size_t>(currentUnitLength)));
+  t.add(currentUnitIsConsole ? std::string_view("CON")
+                              : std::string_view(currentUnit, static_cast<size_t>(currentUnitLength)));
   t.add(")\r\n- ");
   t.add(ioFailureText(number));
   t.add("\r\n");

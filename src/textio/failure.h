@@ -55,6 +55,10 @@ constexpr int MATH_OVERFLOW = 4;
 // name the failure if one comes. Each channel calls it as a statement starts.
 void noteIoStatement(IoStatement statement, std::string_view unit);
 
+// The same for a statement on the console, unit "CON": nothing to copy, so the
+// console's reads and records, one per value and per prompt, pay two stores.
+void noteConsoleStatement(IoStatement statement);
+
 [[noreturn]] void failIo(int number);
 [[noreturn]] void failMath(int n);
 

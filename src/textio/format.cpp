@@ -342,7 +342,7 @@ void formattedWrite(const FormatList& format, std::span<const OutputItem> items,
 }
 
 void formattedWrite(const FormatList& format, std::span<const OutputItem> items) {
-  noteIoStatement(IoStatement::WRITE, "CON");
+  noteConsoleStatement(IoStatement::WRITE);
   formattedWrite(format, items, consoleSink());
 }
 

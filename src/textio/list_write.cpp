@@ -81,7 +81,7 @@ void listDirectedWrite(std::span<const OutputItem> items, const RecordSink& sink
 }
 
 void listDirectedWrite(std::span<const OutputItem> items) {
-  noteIoStatement(IoStatement::WRITE, "CON");
+  noteConsoleStatement(IoStatement::WRITE);
   listDirectedWrite(items, consoleSink());
 }
 

@@ -162,23 +162,44 @@ int scanValue(ReadState& s, Token& t, bool realItem) {
   return repeat;
 }
 
+// A plain decimal after blanks at the start of [first, last), up to a
+// separator before last: its value and where it ends, or false with value
+// untouched.
+[[gnu::always_inline]] inline bool plainRealAtStart(const char* first, const char* last, double& value,
+                                                    const char*& end) {
+  const char* p = first;
+  while (p < last && (*p == ' ' || *p == '\t')) ++p;
+  double v = 0.0;
+  if (p == last || !plain(*p) || !readPlainReal(p, last, v, end)) return false;
+  if (end == last || !separates(*end)) return false;  // more of the token, or the bytes held end in it
+  value = v;
+  return true;
+}
+
 // The read of one real item, every element's, when the first line holds, after
 // blanks, a plain decimal followed by a separator: the value is converted where
 // it stands and the statement's end drops the rest of the line, as the general
-// road would. False, with the line fetched but nothing of it taken, otherwise.
+// road would. A line that the read-ahead holds whole is read there, in place,
+// and taken only once its value is. False, with nothing of the line taken
+// (the keyboard line may hold it, from its start), otherwise.
 bool readWholeReal(double& target) {
+  const char* first = nullptr;
+  const char* last = nullptr;
+  const char* end = nullptr;
+  const char* lineEnd = nullptr;
+  heldBytes(first, last);
+  double v = 0.0;
+  if (plainRealAtStart(first, last, v, end) && heldLineEnd(end, lineEnd)) {
+    takeHeldLine(lineEnd);
+    target = v;
+    return true;
+  }
+  // Not held whole, or not a plain decimal: the line as nextKeyboardLine gives
+  // it, which may read it first, or fail.
   KeyboardLine& line = keyboardLine();
   nextKeyboardLine();
   if (!line.complete) return false;  // a piece of a long line: the value may go on in the next
-  int k = 0;
-  while (k < line.count && (line.bytes[k] == ' ' || line.bytes[k] == '\t')) ++k;
-  const char* end = nullptr;
-  double v = 0.0;
-  if (k == line.count || !plain(line.bytes[k]) ||
-      !readPlainReal(line.bytes + k, line.bytes + line.count, v, end) || !separates(*end))
-    return false;
-  target = v;
-  return true;
+  return plainRealAtStart(line.bytes, line.bytes + line.count, target, end);
 }
 
 // The general road of a read statement: any items, null values, repeat
@@ -207,9 +228,8 @@ bool readWholeReal(double& target) {
 
 void listDirectedRead(std::span<const InputItem> items) {
   ensureConsoleOpen();
-  noteIoStatement(IoStatement::READ, "CON");
-  if (consoleShared()) breakLine();  // the user types on the line below the prompt
-  dropKeyboardLine();                // a fresh line: nothing of an earlier read is seen
+  noteConsoleStatement(IoStatement::READ);
+  startReadStatement();  // below the prompt, with a fresh line
   if (items.size() != 1 || items[0].real == nullptr || !readWholeReal(*items[0].real)) readItems(items);
   endReadStatement();
 }
