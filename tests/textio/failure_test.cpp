@@ -106,6 +106,41 @@ TEST(FailureReport, StandardOutputThatCannotBeWrittenGoesUnnoticed) {
   EXPECT_EQ(r.err, "");
 }
 
+// The console's statements are noted without their unit's name being copied:
+// whichever kind of statement was noted last names the unit of the report.
+TEST(FailureReport, TheStatementNotedLastNamesTheUnit) {
+  struct Case {
+    void (*notes)();
+    const char* named;
+  };
+  const Case cases[] = {
+      {[] {
+         noteIoStatement(IoStatement::WRITE, "matrice.dae");
+         noteConsoleStatement(IoStatement::WRITE);
+       },
+       "F6422: WRITE\\(CON\\)"},
+      {[] {
+         noteConsoleStatement(IoStatement::READ);
+         noteIoStatement(IoStatement::CLOSE, "matrice.tri");
+       },
+       "F6422: CLOSE\\(matrice.tri\\)"},
+      {[] {
+         noteIoStatement(IoStatement::OPEN, "a-much-longer-name.txt");
+         noteConsoleStatement(IoStatement::READ);
+         noteIoStatement(IoStatement::WRITE, "b");
+       },
+       "F6422: WRITE\\(b\\)\r\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          c.notes();
+          failIo(IO_DISK_FULL);
+        },
+        ::testing::ExitedWithCode(1), c.named);
+  }
+}
+
 // ---- on a terminal: the report in its place -------------------------------
 
 TEST(FailureReportOnTerminal, ReportFollowsTheEchoOfTheBadLine) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -346,6 +347,76 @@ TEST_F(Reader, WholeRunOfLinesInOneChunk) {
   for (double& x : a) listDirectedRead({realTarget(x)});
   EXPECT_EQ(std::vector<double>(a, a + 4), (std::vector<double>{1, 3, 2, 4}));
   EXPECT_EQ(failureOf([&] { listDirectedRead({integerTarget(n)}); }), IO_END_OF_INPUT);
+}
+
+// What one read gave: its failure number (0 for none) and its target's bits.
+struct Outcome {
+  int failure;
+  std::uint64_t bits;
+  bool operator==(const Outcome&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const Outcome& o) {
+    if (o.failure != 0) return out << 'F' << o.failure;
+    return out << std::bit_cast<double>(o.bits);
+  }
+};
+
+// A line that the read-ahead already holds is read where it stands, a line
+// the reader has to wait for from a copy: both must give the same values and
+// failures, and leave the same rest of the input to the next read. Each input
+// is read once as the first line of a run and once behind a first line fed
+// with it in the same write, three reads each or up to a failure.
+TEST_F(Reader, LinesHeldAheadReadLikeLinesWaitedFor) {
+  std::vector<std::string> inputs;
+  for (const RealCase& c : REAL_CASES) inputs.push_back(std::string(c.input) + "8\n");
+  for (std::string extra : {
+           "-1.5\r\n8\n", "  7\t\n8\n", "5 ,6\n8\n", "5,6\n8\n", "5/\n8\n", "2*7\n8\n", "5*\n8\n",
+           "3\r\r\n8\n",                // a CR that is no part of the line end
+           "5 \x1a\r\n8\n",             // a value on a line that ends the input
+           "5\x1a\n8\n", "5\x1a",       // Ctrl-Z straight after the digits
+           "0.1e5x\n8\n", "1e999\n8\n", "1e-400\n8\n",
+           "5",                         // the last line, without its line end
+           "5\n8",
+       }) {
+    inputs.push_back(extra);
+  }
+  inputs.push_back(std::string("1.5\0\n8\n", 7));  // a NUL inside the line
+  inputs.push_back(std::string(130, ' ').append("5\n8\n"));  // 132 bytes with the LF: one line
+  inputs.push_back(std::string(131, ' ').append("5\n8\n"));  // 133: two pieces
+  inputs.push_back("5" + std::string(200, ' ').append("\n8\n"));  // the value whole, its line in pieces
+  inputs.push_back("5" + std::string(130, ' ').append("\x1a\n8\n"));  // Ctrl-Z as the 132nd byte
+  auto readAll = [&](const std::string& input, bool behindAFirstLine) {
+    reopen();
+    std::string fed = behindAFirstLine ? "0\n" : "";
+    fed += input;
+    feed(fed);
+    endInput();
+    double x = START_REAL;
+    if (behindAFirstLine) listDirectedRead({realTarget(x)});
+    std::vector<Outcome> got;
+    for (int k = 0; k < 3; ++k) {
+      x = START_REAL;
+      int failure = failureOf([&] { listDirectedRead({realTarget(x)}); });
+      got.push_back({failure, std::bit_cast<std::uint64_t>(x)});
+      if (failure != 0) break;
+    }
+    return got;
+  };
+  for (const std::string& input : inputs) {
+    std::vector<Outcome> waited = readAll(input, false);
+    std::vector<Outcome> held = readAll(input, true);
+    EXPECT_EQ(held, waited) << '"' << input << '"';
+  }
+  // And the values themselves, for the cases the table above does not pin.
+  const std::uint64_t kept = std::bit_cast<std::uint64_t>(START_REAL);
+  EXPECT_EQ(readAll("5 \x1a\r\n8\n", true), (std::vector<Outcome>{{IO_END_OF_INPUT, kept}}));
+  EXPECT_EQ(readAll(std::string(130, ' ').append("5\n8\n"), true),
+            (std::vector<Outcome>{{0, std::bit_cast<std::uint64_t>(5.0)},
+                                  {0, std::bit_cast<std::uint64_t>(8.0)},
+                                  {IO_END_OF_INPUT, kept}}));
+  EXPECT_EQ(readAll("5" + std::string(200, ' ').append("\n8\n"), true),
+            (std::vector<Outcome>{{0, std::bit_cast<std::uint64_t>(5.0)},
+                                  {0, std::bit_cast<std::uint64_t>(8.0)},
+                                  {IO_END_OF_INPUT, kept}}));
 }
 
 TEST_F(Reader, CrLfLineEnds) {
