@@ -1,7 +1,8 @@
 // What the keyboard reader and the pause need of the console channel beyond its
 // public face: the keyboard line buffer they take bytes from, whether the two
-// directions share one state, the one output sink, and the whole-line readers
-// built on the channel's read-ahead of standard input.
+// directions share one state, the one output sink, the whole-line readers
+// built on the channel's read-ahead of standard input, and the read-ahead
+// itself, from which an element's read takes a line it holds in place.
 #pragma once
 
 #include <string_view>
