@@ -25,7 +25,9 @@ chmod 0666 "$build/gcov-errors.log"
 export GCOV_ERROR_FILE="$build/gcov-errors.log"
 ctest --test-dir "$build" -j"${KORAP_JOBS:-$(nproc)}" >"$build/ctest.log" 2>&1 || { tail -30 "$build/ctest.log"; exit 1; }
 grep -E 'tests passed|tests failed' "$build/ctest.log"
+mkdir -p "$top/build-coverage"
 cd "$build"
 find ./CMakeFiles -name '*.gcno' | while read -r gcno; do
   gcov --json-format --stdout --branch-probabilities "$gcno" 2>/dev/null
-done | python3 "$top/scripts/coverage_summary.py" "$top/src"
+done | python3 "$top/scripts/coverage_summary.py" "$top/src" "$top/build-coverage/untaken.txt"
+echo "branches no test takes, line by line: build-coverage/untaken.txt (docs/coverage.md says why)"

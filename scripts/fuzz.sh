@@ -1,40 +1,78 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each one for a bounded time
-# (default 60 s, all targets side by side), starting from its seed corpus in
-# fuzz/corpus/<target>. New inputs go to a scratch directory, never into the
+# Builds the libFuzzer targets with clang and runs them all side by side, each
+# from its seed corpus in fuzz/corpus/<target>: the keyboard reader, the format
+# parser with the formatted write, the field editors, and the whole program
+# (fuzz/run_fuzz.cpp). New inputs go to a scratch directory, never into the
 # repository. Fails when any target crashes, hangs, leaks or trips a sanitizer;
-# the offending input is kept in build-fuzz/artifacts. Usage: fuzz.sh [seconds]
+# the offending input is kept in build-fuzz/artifacts.
+#
+#   fuzz.sh            every target to 10^7 executions (CI); a target that has
+#                      not got there within KORAP_FUZZ_CAP seconds (default 900)
+#                      fails the run
+#   fuzz.sh SECONDS    every target for that long, however many executions
+#
+# The slower targets run as several processes (workers) with seeds of their
+# own that share the executions out, so all reach their count in about the
+# same time; the executions printed are the sum over a target's workers.
 set -euo pipefail
-seconds=${1:-60}
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-fuzz"
-targets=(reader format edit)
+targets=(reader format edit run)
+declare -A workers=([reader]=1 [format]=1 [edit]=2 [run]=4)
+goal=10000000
+cap=${KORAP_FUZZ_CAP:-900}
+seconds=${1:-}
 
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DKORAP_FUZZ=ON -DBUILD_TESTING=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"${KORAP_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}" >/dev/null
+cmake --build "$build" -j"${KORAP_JOBS:-8}" --target "${targets[@]/#/fuzz_}" >/dev/null
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$build/artifacts"
+pids=() logs=()
+start=$SECONDS
 for t in "${targets[@]}"; do
-  mkdir -p "$scratch/$t"
-  "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$build/artifacts/$t-" "$scratch/$t" "$top/fuzz/corpus/$t" >"$scratch/$t.log" 2>&1 &
-  pids+=($!)
+  n=${workers[$t]}
+  for ((k = 1; k <= n; ++k)); do
+    mkdir -p "$scratch/$t-$k"
+    if [ -n "$seconds" ]; then
+      limit=(-max_total_time="$seconds")
+    else
+      limit=(-runs=$(((goal + n - 1) / n)) -max_total_time="$cap")
+    fi
+    "$build/fuzz/fuzz_$t" "${limit[@]}" -seed="$k" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$build/artifacts/$t-" "$scratch/$t-$k" "$top/fuzz/corpus/$t" >"$scratch/$t-$k.log" 2>&1 &
+    pids+=($!)
+    logs+=("$t-$k")
+  done
 done
 
-failed=0
-for k in "${!targets[@]}"; do
-  t=${targets[$k]}
+declare -A failed executions
+for k in "${!pids[@]}"; do
+  log=${logs[$k]}
+  t=${log%-*}
   if wait "${pids[$k]}"; then
-    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$scratch/$t.log")
-    cov=$(grep -a -o 'cov: [0-9]*' "$scratch/$t.log" | tail -1 || true)
-    echo "fuzz_$t: $runs executions in $seconds s, $cov, no failure"
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$scratch/$log.log")
+    executions[$t]=$((${executions[$t]:-0} + ${runs:-0}))
   else
-    failed=1
-    echo "fuzz_$t: FAILED" >&2
-    grep -a -v '^#[0-9]' "$scratch/$t.log" | tail -60 >&2
+    failed[$t]=1
+    echo "fuzz_$t (worker ${log##*-}): FAILED" >&2
+    grep -a -v '^#[0-9]' "$scratch/$log.log" | tail -60 >&2
   fi
 done
-exit $failed
+elapsed=$((SECONDS - start))
+
+status=0
+for t in "${targets[@]}"; do
+  cov=$(cat "$scratch/$t"-*.log | grep -a -o 'cov: [0-9]*' | sort -t' ' -k2 -n | tail -1 || true)
+  if [ -n "${failed[$t]:-}" ]; then
+    status=1
+  elif [ -z "$seconds" ] && ((${executions[$t]:-0} < goal)); then
+    status=1
+    echo "fuzz_$t: FAILED: ${executions[$t]:-0} of $goal executions within the cap of $cap s" >&2
+  else
+    echo "fuzz_$t: ${executions[$t]} executions (${workers[$t]} worker(s)) in $elapsed s, $cov, no failure"
+  fi
+done
+exit $status

@@ -23,6 +23,7 @@ void (*outputFlusher)() = nullptr;
 void (*endSteps[END_STEP_LIMIT])() = {};
 int endStepCount = 0;
 FailureTrap failureTrap = nullptr;
+EndTrap endTrap = nullptr;
 
 bool ending = false;
 int endingStatus = 0;
@@ -120,6 +121,10 @@ void endProgram(int status) {
   ending = true;
   endingStatus = status;
   for (int k = 0; k < endStepCount; ++k) endSteps[k]();
+  if (endTrap) {  // an in-process run: the next one starts afresh
+    ending = false;
+    endTrap(status);
+  }
   std::exit(status);  // not _exit: coverage and sanitizer runtimes finish at exit
 }
 
@@ -132,5 +137,7 @@ void addEndStep(void (*step)()) {
 }
 
 void setFailureTrap(FailureTrap trap) { failureTrap = trap; }
+
+void setEndTrap(EndTrap trap) { endTrap = trap; }
 
 }  // namespace korap

@@ -74,6 +74,13 @@ void addEndStep(void (*step)());
 using FailureTrap = void (*)(char letter, int number);
 void setFailureTrap(FailureTrap trap);
 
+// For running the whole program again and again in one process (fuzzing):
+// while a trap is set, endProgram takes the closing steps as always, then
+// calls the trap with the exit status instead of ending the process, and the
+// program may start anew. The trap must not return (it throws).
+using EndTrap = void (*)(int status);
+void setEndTrap(EndTrap trap);
+
 // The one-line text that follows "- " in the report of an I/O failure.
 std::string_view ioFailureText(int number);
 

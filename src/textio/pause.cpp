@@ -8,6 +8,8 @@
 // reason. An answer too long to be run whole is answered with a message.
 #include "textio/pause.h"
 
+#include <cstring>
+
 #include "os/command.h"
 #include "os/terminal.h"
 #include "textio/console_internal.h"
@@ -18,6 +20,7 @@ namespace {
 
 constexpr int ANSWER_LIMIT = 128;
 constexpr char TOO_LONG[] = "comando troppo lungo (oltre 128 caratteri): non eseguito";
+constexpr char WITH_NUL[] = "comando con un carattere nullo: non eseguito";
 
 }  // namespace
 
@@ -40,6 +43,13 @@ void pause(std::string_view message) {
   if (!inputIsTerminal()) return;  // data from a file or a pipe: read, never run
   if (tooLong) {  // a cut command line could do what nobody typed: not run, and the user is told
     sendToScreen(TOO_LONG);
+    sendToScreen("\r\n");
+    return;
+  }
+  // The interpreter takes the line up to its first NUL byte (Ctrl-@): cut there,
+  // it would run what was not typed either.
+  if (std::memchr(answer, '\0', static_cast<size_t>(length)) != nullptr) {
+    sendToScreen(WITH_NUL);
     sendToScreen("\r\n");
     return;
   }

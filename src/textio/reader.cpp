@@ -182,7 +182,8 @@ bool readWholeReal(double& target) {
 }
 
 // The general road of a read statement: any items, null values, repeat
-// counts, a slash, values over several lines.
+// counts, a slash, values over several lines. Out of line, so that its token
+// buffers are no part of the frame of an element's read.
 [[gnu::noinline]] void readItems(std::span<const InputItem> items) {
   ReadState s;
   Token t;

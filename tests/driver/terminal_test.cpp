@@ -591,6 +591,17 @@ TEST_F(TerminalRun, OverLongPauseAnswerIsAnsweredOnTheScreen) {
   EXPECT_FALSE(fileExists(dir.file(std::string(200, 'x'))));
 }
 
+// An answer with a NUL byte (Ctrl-@) would reach the interpreter cut at the
+// NUL, as a command nobody typed: it is not run, and the user is told.
+TEST_F(TerminalRun, PauseAnswerWithANulByteIsNotRunCut) {
+  PtyOptions o;
+  o.env = {"SHELL=/bin/sh"};
+  PtyProcess p(dir.path(), o);
+  ASSERT_NO_FATAL_FAILURE(typeWorkedRun(p, std::string("touch cut\0-here", 15)));
+  EXPECT_FALSE(fileExists(dir.file("cut")));
+  EXPECT_NE(p.screen().find("\ncomando con un carattere nullo: non eseguito\r\n"), std::string::npos);
+}
+
 // A UTF-8 terminal whose locale is named but not installed still gets UTF-8
 // glyphs: the decision follows the locale variables' text, the first of LC_ALL,
 // LC_CTYPE and LANG that is set.

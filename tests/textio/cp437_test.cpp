@@ -197,6 +197,7 @@ TEST_F(TerminalChoice, MissingLocaleNamingUtf8StillGetsGlyphs) {
       {nullptr, nullptr, "xx_NOWHERE.UTF-8", true},
       {"", "", "xx_NOWHERE.UTF-8", true},  // empty counts as unset
       {nullptr, "xx_NOWHERE.ISO-8859-1", "xx_NOWHERE.UTF-8", false},  // LC_CTYPE wins
+      {"xx_NOWHERE.NOT-A-CHARACTER-SET-UTF-8", nullptr, nullptr, false},  // longer than any real name
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.all ? c.all : "-") + " " + (c.ctype ? c.ctype : "-") + " " + (c.lang ? c.lang : "-"));

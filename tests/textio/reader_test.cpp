@@ -140,6 +140,16 @@ const RealCase REAL_CASES[] = {
     {"0.000000000000000000000000123\n", 1.23e-25, 0},
     {"2*7\n", 7.0, 0},
     {"1.5/\n", 1.5, 0},
+    // A plain decimal ends at a separator; anything else after it is the
+    // token's, and the token takes the longer road with it.
+    {"1.5 abc\n", 1.5, 0},
+    {"\t-2.5\t,7\n", -2.5, 0},
+    {"+1.5\r\n", 1.5, 0},
+    {"\n  \n0.25\n", 0.25, 0},
+    {"1.5*2\n", 0, IO_INTEGER_SYNTAX},  // a repeat count must be an integer
+    {"1.5(\n", 0, IO_REAL_SYNTAX},
+    {"1.5'\n", 0, IO_REAL_SYNTAX},
+    {"--1.5\n", 0, IO_REAL_SYNTAX},
     // Only 0 in the mantissa, or nothing: +0.0, never -0.0, whatever the exponent.
     {".\n", 0.0, 0},
     {"+\n", 0.0, 0},

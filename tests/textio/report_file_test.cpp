@@ -241,6 +241,71 @@ TEST(ReportFileFailure, MissingDirectoryIsNotFound) {
   EXPECT_FALSE(test::fileExists(dir.file("nodir")));
 }
 
+// A path through a file, not a directory: not found, as on every system.
+TEST(ReportFileFailure, PathThroughAFileIsNotFound) {
+  TempDir dir;
+  test::writeFile(dir.file("plain"), "x");
+  test::ChildOutcome out = inChild(dir.path(), [] { openReport(reportChannel(), "plain/matrice.dae"); });
+  EXPECT_EQ(out.status, 1);
+  EXPECT_EQ(out.err, ioReport(IO_OPEN_NOT_FOUND, "OPEN", "plain/matrice.dae"));
+  EXPECT_EQ(readFile(dir.file("plain")), "x");
+}
+
+// An earlier report that its user may write but not read is opened for
+// writing only, and so may be replaced; one that may be neither read nor
+// written is refused at the open. Either way nothing else is left.
+TEST(ReportFileFailure, EarlierReportByItsPermissions) {
+  struct Case {
+    const char* what;
+    mode_t mode;
+    int status;
+    std::string err;
+    std::string left;
+  } cases[] = {
+      {"write only", 0200, 0, "", "new\r\n"},
+      {"neither read nor write", 0000, 1, ioReport(IO_OPEN_ACCESS, "OPEN", "matrice.dae"), "earlier\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string path = dir.file("matrice.dae");
+    test::writeFile(path, "earlier\r\n");
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);  // the user the child runs as
+    }
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    test::ChildOutcome out = inChild(dir.path(), [] {
+      ReportFile& r = reportChannel();
+      openReport(r, "matrice.dae");
+      writeRecord(r, "new");
+      closeReport(r);
+    }, /*asNobody=*/true);
+    ::chmod(path.c_str(), 0644);
+    EXPECT_EQ(out.status, c.status);
+    EXPECT_EQ(out.err, c.err);
+    EXPECT_EQ(readFile(path), c.left);
+    EXPECT_EQ(namesIn(dir.path()), Names{"matrice.dae"});
+  }
+}
+
+// The name taken by a directory while the report is written: the complete
+// report cannot take its place, which the close reports; the new version goes.
+TEST(ReportFileFailure, NameTakenWhileWritingFailsAtTheClose) {
+  TempDir dir;
+  test::ChildOutcome out = inChild(dir.path(), [] {
+    ReportFile& r = reportChannel();
+    openReport(r, "matrice.dae");
+    writeRecord(r, "complete");
+    ::mkdir("matrice.dae", 0755);
+    ::mkdir("matrice.dae/inside", 0755);  // a directory with an entry cannot be renamed over
+    closeReport(r);
+  });
+  EXPECT_EQ(out.status, 1);
+  EXPECT_EQ(out.err, ioReport(IO_WRITE_NOT_ALLOWED, "CLOSE", "matrice.dae"));
+  EXPECT_EQ(namesIn(dir.path()), Names{"matrice.dae"});
+  EXPECT_EQ(namesIn(dir.file("matrice.dae")), Names{"inside"});
+}
+
 TEST(ReportFileFailure, DirectoryThatMayNotBeWrittenIsAccessRefused) {
   TempDir dir;
   ASSERT_EQ(::mkdir(dir.file("ro").c_str(), 0555), 0);
