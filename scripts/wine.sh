@@ -3,8 +3,8 @@
 # unless WINEPREFIX names another), with wine's own diagnostics off and no
 # Mono or Gecko, and keeps a wineserver running for 60 seconds after the last
 # program so that each start takes a fraction of a second instead of seconds.
-# CMake uses this
-# as the emulator of the Windows cross build; tests start korap.exe through it.
+# CMake uses this as the emulator of the Windows cross build; tests start
+# korap.exe through it.
 #   scripts/wine.sh build-x86_64-w64-mingw32/korap.exe < matrix.txt
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)

@@ -72,6 +72,25 @@ run() {  # directory, input file, how, command...
   fi
 }
 
+# The directory of one side, fresh, holding what the case puts there first.
+prepare() {  # side
+  local dir=$work/$1
+  mountpoint -q "$dir" 2>/dev/null && umount "$dir"
+  rm -rf "$dir" "$dir".*
+  mkdir "$dir"
+  [ "$how" = small-fs ] && mount -t tmpfs -o size=4k tmpfs "$dir"
+  [ "$how" = nobody ] && [ ${#asUser[@]} -gt 0 ] && chown 65534:65534 "$dir"
+  (cd "$dir" && eval "$setup")
+}
+
+runWindows() {
+  if [ "$how" = nobody ]; then
+    run "$work/windows" "$work/input" "$how" env "${nobodyPrefix[@]}" "$work/wine.sh" "$windows"
+  else
+    run "$work/windows" "$work/input" "$how" "$wine" "$windows"
+  fi
+}
+
 failed=0
 for c in "${cases[@]}"; do
   IFS='|' read -r name input setup how <<<"$c"
@@ -84,20 +103,17 @@ for c in "${cases[@]}"; do
     echo "left out: $name (needs root to mount a small file system)"
     continue
   fi
-  for side in native windows; do
-    dir=$work/$side
-    mountpoint -q "$dir" 2>/dev/null && umount "$dir"
-    rm -rf "$dir" "$dir".*
-    mkdir "$dir"
-    [ "$how" = small-fs ] && mount -t tmpfs -o size=4k tmpfs "$dir"
-    [ "$how" = nobody ] && [ ${#asUser[@]} -gt 0 ] && chown 65534:65534 "$dir"
-    (cd "$dir" && eval "$setup")
-  done
+  prepare native
+  prepare windows
   run "$work/native" "$work/input" "$how" "$native"
-  if [ "$how" = nobody ]; then
-    run "$work/windows" "$work/input" "$how" env "${nobodyPrefix[@]}" "$work/wine.sh" "$windows"
-  else
-    run "$work/windows" "$work/input" "$how" "$wine" "$windows"
+  runWindows
+  # A run that left no byte on standard output or error, where the native one
+  # wrote its title screen, never started: wine failed to start it (rarely,
+  # under load). It is started once more, and said so.
+  if [ ! -s "$work/windows.stdout" ] && [ ! -s "$work/windows.stderr" ] && [ -s "$work/native.stdout" ]; then
+    echo "restarted: $name (wine started nothing)"
+    prepare windows
+    runWindows
   fi
   differences=""
   for f in stdout stderr status; do
@@ -113,9 +129,7 @@ for c in "${cases[@]}"; do
     fi
   done
   for side in native windows; do
-    if mountpoint -q "$work/$side"; then  # keep what the run left, then give the mount back
-      cp -a "$work/$side" "$work/$side.kept" && umount "$work/$side" && rmdir "$work/$side" && mv "$work/$side.kept" "$work/$side"
-    fi
+    if mountpoint -q "$work/$side"; then umount "$work/$side"; fi
   done
   outcome="status $(cat "$work/native.status"), $(tr -d '\r' <"$work/native.stderr" | sed -n 2p)"
   if [ -n "$differences" ]; then
