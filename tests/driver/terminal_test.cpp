@@ -917,9 +917,11 @@ TEST_F(TerminalRun, WindowsBuildOnWinesConsoleDrawsTheWorkedRun) {
   const std::string shown = withoutWinesAdditions(p->screen());
   // The native stream has the echo's bare LF of a terminal without output
   // processing; this one, like wine's console, shows it as CR LF.
-  std::string native = utf8FromCp437(workedRunStream(""));
-  for (size_t k = native.find('\n'); k != std::string::npos; k = native.find('\n', k + 1))
-    if (k == 0 || native[k - 1] != '\r') native.insert(k++, "\r");
+  std::string native;
+  for (char c : utf8FromCp437(workedRunStream(""))) {
+    if (c == '\n' && (native.empty() || native.back() != '\r')) native += '\r';
+    native += c;
+  }
   EXPECT_EQ(drawnLines(shown), drawnLines(native));
   EXPECT_NE(shown.find("\xE2\x94\x8C\xE2\x94\x80"), std::string::npos);  // "┌─" of the result box
   EXPECT_EQ(readFile(dir.file("matrice.dae")).size(), 415u);
