@@ -872,8 +872,10 @@ Lines drawnLines(const std::string& stream) {
 // has taken the terminal in hand (raw mode, its own echo), which it does a
 // moment after the start: keys typed before that would pass the terminal's
 // line discipline, which makes Enter a line feed, and wine would take that for
-// Ctrl-J ("^J"). A user types once the screen is up; so does the test.
-std::unique_ptr<PtyProcess> startUnderWine(const TempDir& dir, const char* exe) {
+// Ctrl-J ("^J"). A user types once the screen is up; so does the test. Wine
+// takes the terminal only for a program that reads: one that only writes
+// (reads false) is not waited for.
+std::unique_ptr<PtyProcess> startUnderWine(const TempDir& dir, const char* exe, bool reads = true) {
   const std::string launcher = dir.file("korap-under-wine");
   std::FILE* f = std::fopen(launcher.c_str(), "w");
   if (f == nullptr) return nullptr;
@@ -886,7 +888,7 @@ std::unique_ptr<PtyProcess> startUnderWine(const TempDir& dir, const char* exe) 
   if (const char* prefix = std::getenv("WINEPREFIX")) o.env.push_back(std::string("WINEPREFIX=") + prefix);
   o.timeoutSeconds = 60;  // wine's first start in a fresh prefix
   auto p = std::make_unique<PtyProcess>(dir.path(), o, launcher);
-  for (int k = 0; k < 600; ++k) {
+  for (int k = 0; reads && k < 600; ++k) {
     termios t{};
     if (tcgetattr(p->masterFd(), &t) == 0 && (t.c_lflag & ICANON) == 0) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -926,6 +928,27 @@ TEST_F(TerminalRun, WindowsBuildOnWinesConsoleDrawsTheWorkedRun) {
   EXPECT_NE(shown.find("\xE2\x94\x8C\xE2\x94\x80"), std::string::npos);  // "┌─" of the result box
   EXPECT_EQ(readFile(dir.file("matrice.dae")).size(), 415u);
   EXPECT_EQ(readFile(dir.file("matrice.tri")).size(), 598u);
+}
+
+
+// The console side of the Windows streams joins a glyph whose UTF-8 bytes
+// arrive in separate writes (the channel's buffer can fill in the middle of
+// one): the probe writes the glyphs of 0x80 to 0xFF one byte per write, and
+// the console must show each whole, in order. KORAP_WINDOWS_CONSOLE_PROBE names
+// the probe (scripts/windows.sh sets it).
+TEST_F(TerminalRun, WindowsConsoleJoinsAGlyphCutBetweenWrites) {
+  const char* probe = std::getenv("KORAP_WINDOWS_CONSOLE_PROBE");
+  if (probe == nullptr || probe[0] == '\0') GTEST_SKIP() << "KORAP_WINDOWS_CONSOLE_PROBE names no probe";
+  if (!utf8LocaleInstalled()) GTEST_SKIP() << "no C.UTF-8 locale";
+  auto p = startUnderWine(dir, probe, false);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->wait(), 0);
+  std::string bytes;
+  for (int b = 0x80; b <= 0xFF; ++b) bytes += static_cast<char>(b);
+  Lines shown = drawnLines(withoutWinesAdditions(p->screen()));
+  std::string all;
+  for (const auto& line : shown) all += line;
+  EXPECT_NE(all.find(utf8FromCp437(bytes) + "end"), std::string::npos) << lastOf(p->screen());
 }
 
 }  // namespace
