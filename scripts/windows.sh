@@ -16,6 +16,11 @@ jobs=${KORAP_JOBS:-8}
 export WINEPREFIX=${WINEPREFIX:-$top/build-wine/prefix}
 rows=(x86_64-w64-mingw32 x86_64-w64-mingw32-soft)
 
+# The prefix is made once here, before anything runs in parallel: made by the
+# first of many test listings started at once by the build, it held them all
+# up past their time on a loaded machine.
+bash "$top/scripts/wine.sh" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+
 KORAP_JOBS=$jobs bash "$top/scripts/cross.sh" "${rows[@]}"
 
 cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
