@@ -7,7 +7,8 @@
 # the offending input is kept in build-fuzz/artifacts.
 #
 #   fuzz.sh            every target to 10^7 executions (CI); a target that has
-#                      not got there within KORAP_FUZZ_CAP seconds (default 900)
+#                      not got there within KORAP_FUZZ_CAP seconds (default 900 on 8
+#                      cores or more, longer on fewer)
 #                      fails the run
 #   fuzz.sh SECONDS    every target for that long, however many executions
 #
@@ -20,7 +21,10 @@ build="$top/build-fuzz"
 targets=(reader format edit run)
 declare -A workers=([reader]=1 [format]=1 [edit]=2 [run]=4)
 goal=10000000
-cap=${KORAP_FUZZ_CAP:-900}
+# The cap is for 8 cores or more; a smaller machine runs the same workers on
+# fewer cores and gets the time that takes.
+cores=$(nproc)
+cap=${KORAP_FUZZ_CAP:-$((cores >= 8 ? 900 : 900 * 8 / cores))}
 seconds=${1:-}
 
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DKORAP_FUZZ=ON -DBUILD_TESTING=OFF \

@@ -6,14 +6,20 @@
 # compares the seeded whole runs of orders 1 to 99 with the native build's,
 # byte for byte; tests/windows/fault_runs.sh compares the runs that meet a bad
 # value, a Ctrl-Z line, a read-only, unreadable or missing-directory report, a
-# directory or a device in a report's place and a full disk; the native
-# terminal test types the worked run at korap.exe on wine's console and checks
-# the screen it draws. One private wine prefix serves everything here.
+# directory or a device in a report's place, a full disk and closed standard
+# output; the native terminal test types the worked run at korap.exe on wine's
+# console and checks the screen it draws, and checks that glyphs cut between
+# console writes come out whole. One private wine prefix serves everything here.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${KORAP_JOBS:-8}
 export WINEPREFIX=${WINEPREFIX:-$top/build-wine/prefix}
 rows=(x86_64-w64-mingw32 x86_64-w64-mingw32-soft)
+
+# The prefix is made once here, before anything runs in parallel: made by the
+# first of many test listings started at once by the build, it held them all
+# up past their time on a loaded machine.
+bash "$top/scripts/wine.sh" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 
 KORAP_JOBS=$jobs bash "$top/scripts/cross.sh" "${rows[@]}"
 
@@ -23,10 +29,11 @@ for row in "${rows[@]}"; do
   exe=$top/build-$row/korap.exe
   echo "== $row: faults"
   bash "$top/tests/windows/fault_runs.sh" "$top/build/korap" "$exe"
-  echo "== $row: the worked run typed at wine's console"
+  echo "== $row: the worked run typed at wine's console, and glyphs cut between writes"
   log=$top/build-$row/console.log
-  if ! KORAP_WINDOWS_EXE=$exe "$top/build/tests/driver_terminal_test" --gtest_filter='TerminalRun.WindowsBuild*' \
-    >"$log" 2>&1 || grep -q SKIPPED "$log" || ! grep -q '^\[  PASSED  \] 1 test' "$log"; then
+  if ! KORAP_WINDOWS_EXE=$exe KORAP_WINDOWS_CONSOLE_PROBE=$top/build-$row/tests/os_windows_console_probe.exe \
+    "$top/build/tests/driver_terminal_test" --gtest_filter='TerminalRun.Windows*' >"$log" 2>&1 ||
+    grep -q SKIPPED "$log" || ! grep -q '^\[  PASSED  \] 2 tests' "$log"; then
     cat "$log" >&2
     exit 1
   fi

@@ -59,6 +59,18 @@ compareCase() {  # kind, order
   "$work/input" "$1" "$2" "$seed" >"$work/$name.in"
   run "$work/$name.ref" "$work/$name.in" -- "$reference"
   run "$work/$name.cand" "$work/$name.in" "${candidateEnv[@]}" -- "${launcher[@]}" "$candidate"
+  # Every run of korap writes its title screen first, so a candidate that left
+  # no byte on standard output or error never ran: its launcher failed to start
+  # it (wine does, rarely, under load). Such a run is started again, at most
+  # twice, and counted; one that then runs is compared like any other.
+  local restarts=0
+  while [ ! -s "$work/$name.cand/stdout" ] && [ ! -s "$work/$name.cand/stderr" ] &&
+    [ -s "$work/$name.ref/stdout" ] && ((restarts < 2)); do
+    restarts=$((restarts + 1))
+    rm -rf "$work/$name.cand"
+    run "$work/$name.cand" "$work/$name.in" "${candidateEnv[@]}" -- "${launcher[@]}" "$candidate"
+  done
+  echo "$restarts" >"$work/$name.restarts"
   local differences="" f
   for f in stdout stderr status matrice.dae matrice.tri; do
     if [ -e "$work/$name.ref/$f" ] || [ -e "$work/$name.cand/$f" ]; then
@@ -83,10 +95,11 @@ for kind in $kinds; do
 done
 wait
 
-runs=0 differing=0 overflows=0 unstable=0
+runs=0 differing=0 overflows=0 unstable=0 restarted=0
 declare -A statuses=()
 for name in "${names[@]}"; do
   read -r _ status overflow unstableFlag differences <"$work/$name.result" || true
+  restarted=$((restarted + $(cat "$work/$name.restarts")))
   runs=$((runs + 1))
   statuses[$status]=$((${statuses[$status]:-0} + 1))
   overflows=$((overflows + overflow)) unstable=$((unstable + unstableFlag))
@@ -104,6 +117,7 @@ summary=""
 for s in $(printf '%s\n' "${!statuses[@]}" | sort -n); do summary+=" status $s: ${statuses[$s]},"; done
 echo "== $runs runs each (orders 1-99; kinds: $kinds; seed $seed):${summary%,};" \
   "$overflows stopped by an overflow, $unstable with an unstable value"
+((restarted == 0)) || echo "== $restarted starts of the candidate that ran nothing, started again"
 if ((differing > 0)); then
   echo "compare_runs.sh: $differing of $runs runs differ between $reference and ${launcher[*]} $candidate" >&2
   exit 1

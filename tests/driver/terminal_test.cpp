@@ -846,9 +846,9 @@ TEST_F(TerminalRun, WorkedRunInARealTerminalEmulatorShowsTheGlyphs) {
 // own that it draws on the terminal: the program's UTF-16 glyphs arrive as
 // UTF-8 (under a UTF-8 locale), its echo of the line ReadConsoleW reads comes
 // back as typed, and wine adds things of its own: "erase to the end of the
-// line" before an empty line and cursor hiding and showing around its writes,
-// and its CR LF gets one more CR from the terminal's output processing. Those
-// are taken out; what is left must draw the very lines the native program
+// line" before an empty line, cursor hiding and showing around its writes and
+// "cursor forward" for blanks it echoes, and its CR LF gets one more CR from
+// the terminal's output processing. Those are taken out (the blanks put back); what is left must draw the very lines the native program
 // draws on a POSIX terminal for the same run, glyph for glyph, in the same
 // order. KORAP_WINDOWS_EXE names the korap.exe to check (scripts/windows.sh
 // sets it); without it there is nothing to run.
@@ -856,6 +856,13 @@ std::string withoutWinesAdditions(std::string s) {
   for (std::string_view added : {"\x1b[?25l"sv, "\x1b[?25h"sv, "\x1b[K"sv})
     for (size_t k = s.find(added); k != std::string::npos; k = s.find(added, k)) s.erase(k, added.size());
   for (size_t k = s.find("\r\r\n"); k != std::string::npos; k = s.find("\r\r\n", k)) s.erase(k, 1);
+  // Wine draws blanks of an echoed line as "cursor forward n" over the empty
+  // cells, which shows what n blanks show.
+  for (size_t k = s.find("\x1b["); k != std::string::npos; k = s.find("\x1b[", k + 1)) {
+    size_t end = k + 2;
+    while (end < s.size() && s[end] >= '0' && s[end] <= '9') ++end;
+    if (end < s.size() && s[end] == 'C' && end > k + 2) s.replace(k, end + 1 - k, std::stoul(s.substr(k + 2, end - k - 2)), ' ');
+  }
   return s;
 }
 
@@ -872,8 +879,10 @@ Lines drawnLines(const std::string& stream) {
 // has taken the terminal in hand (raw mode, its own echo), which it does a
 // moment after the start: keys typed before that would pass the terminal's
 // line discipline, which makes Enter a line feed, and wine would take that for
-// Ctrl-J ("^J"). A user types once the screen is up; so does the test.
-std::unique_ptr<PtyProcess> startUnderWine(const TempDir& dir, const char* exe) {
+// Ctrl-J ("^J"). A user types once the screen is up; so does the test. Wine
+// takes the terminal only for a program that reads: one that only writes
+// (reads false) is not waited for.
+std::unique_ptr<PtyProcess> startUnderWine(const TempDir& dir, const char* exe, bool reads = true) {
   const std::string launcher = dir.file("korap-under-wine");
   std::FILE* f = std::fopen(launcher.c_str(), "w");
   if (f == nullptr) return nullptr;
@@ -886,7 +895,7 @@ std::unique_ptr<PtyProcess> startUnderWine(const TempDir& dir, const char* exe) 
   if (const char* prefix = std::getenv("WINEPREFIX")) o.env.push_back(std::string("WINEPREFIX=") + prefix);
   o.timeoutSeconds = 60;  // wine's first start in a fresh prefix
   auto p = std::make_unique<PtyProcess>(dir.path(), o, launcher);
-  for (int k = 0; k < 600; ++k) {
+  for (int k = 0; reads && k < 600; ++k) {
     termios t{};
     if (tcgetattr(p->masterFd(), &t) == 0 && (t.c_lflag & ICANON) == 0) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -898,32 +907,67 @@ std::string lastOf(const std::string& screen) {
   return ::testing::PrintToString(screen.substr(screen.size() > 300 ? screen.size() - 300 : 0));
 }
 
+// The pause answered with Enter, and with a command, which cmd.exe (wine's,
+// named by the COMSPEC wine sets) runs on the same console before the run goes
+// on; its output stands between the answer and what follows, as on POSIX.
 TEST_F(TerminalRun, WindowsBuildOnWinesConsoleDrawsTheWorkedRun) {
   const char* exe = std::getenv("KORAP_WINDOWS_EXE");
   if (exe == nullptr || exe[0] == '\0') GTEST_SKIP() << "KORAP_WINDOWS_EXE names no korap.exe";
   if (!utf8LocaleInstalled()) GTEST_SKIP() << "no C.UTF-8 locale";
-  auto p = startUnderWine(dir, exe);
-  ASSERT_NE(p, nullptr);
-  // Wine draws a line once it is complete: each answer waits for its prompt
-  // without the line end the native program sends before the read.
-  auto answer = [&](const std::string& prompt, const std::string& typed) {
-    ASSERT_TRUE(p->waitFor(prompt)) << "no prompt before " << typed << "; the terminal got, last: "
-                                    << lastOf(p->screen());
-    p->typeLine(typed);
+  struct Case {
+    const char* pauseAnswer;
+    const char* commandOutput;
   };
-  for (const Answer& a : WORKED_ANSWERS) ASSERT_NO_FATAL_FAILURE(answer(a.after.substr(0, a.after.size() - 2), a.typed));
-  ASSERT_NO_FATAL_FAILURE(answer("Premere INVIO", ""));
+  const Case cases[] = {{"", ""}, {"echo comando-eseguito", "comando-eseguito\n"}};
+  for (const Case& c : cases) {
+    TempDir d;
+    auto p = startUnderWine(d, exe);
+    ASSERT_NE(p, nullptr);
+    // Wine draws a line once it is complete: each answer waits for its prompt
+    // without the line end the native program sends before the read.
+    auto answer = [&](const std::string& prompt, const std::string& typed) {
+      ASSERT_TRUE(p->waitFor(prompt)) << "no prompt before " << typed << "; the terminal got, last: "
+                                      << lastOf(p->screen());
+      p->typeLine(typed);
+    };
+    for (const Answer& a : WORKED_ANSWERS)
+      ASSERT_NO_FATAL_FAILURE(answer(a.after.substr(0, a.after.size() - 2), a.typed));
+    ASSERT_NO_FATAL_FAILURE(answer("Premere INVIO", c.pauseAnswer));
+    EXPECT_EQ(p->wait(), 0) << c.pauseAnswer;
+    const std::string shown = withoutWinesAdditions(p->screen());
+    // The native stream has the echo's bare LF of a terminal without output
+    // processing; this one, like wine's console, shows it as CR LF.
+    std::string native;
+    for (char ch : utf8FromCp437(workedRunStream(c.pauseAnswer, c.commandOutput))) {
+      if (ch == '\n' && (native.empty() || native.back() != '\r')) native += '\r';
+      native += ch;
+    }
+    EXPECT_EQ(drawnLines(shown), drawnLines(native)) << c.pauseAnswer;
+    EXPECT_NE(shown.find("\xE2\x94\x8C\xE2\x94\x80"), std::string::npos);  // "┌─" of the result box
+    EXPECT_EQ(readFile(d.file("matrice.dae")).size(), 415u);
+    EXPECT_EQ(readFile(d.file("matrice.tri")).size(), 598u);
+  }
+}
+
+
+// The console side of the Windows streams joins a glyph whose UTF-8 bytes
+// arrive in separate writes (the channel's buffer can fill in the middle of
+// one): the probe writes the glyphs of 0x80 to 0xFF one byte per write, and
+// the console must show each whole, in order. KORAP_WINDOWS_CONSOLE_PROBE names
+// the probe (scripts/windows.sh sets it).
+TEST_F(TerminalRun, WindowsConsoleJoinsAGlyphCutBetweenWrites) {
+  const char* probe = std::getenv("KORAP_WINDOWS_CONSOLE_PROBE");
+  if (probe == nullptr || probe[0] == '\0') GTEST_SKIP() << "KORAP_WINDOWS_CONSOLE_PROBE names no probe";
+  if (!utf8LocaleInstalled()) GTEST_SKIP() << "no C.UTF-8 locale";
+  auto p = startUnderWine(dir, probe, false);
+  ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->wait(), 0);
-  const std::string shown = withoutWinesAdditions(p->screen());
-  // The native stream has the echo's bare LF of a terminal without output
-  // processing; this one, like wine's console, shows it as CR LF.
-  std::string native = utf8FromCp437(workedRunStream(""));
-  for (size_t k = native.find('\n'); k != std::string::npos; k = native.find('\n', k + 1))
-    if (k == 0 || native[k - 1] != '\r') native.insert(k++, "\r");
-  EXPECT_EQ(drawnLines(shown), drawnLines(native));
-  EXPECT_NE(shown.find("\xE2\x94\x8C\xE2\x94\x80"), std::string::npos);  // "┌─" of the result box
-  EXPECT_EQ(readFile(dir.file("matrice.dae")).size(), 415u);
-  EXPECT_EQ(readFile(dir.file("matrice.tri")).size(), 598u);
+  std::string bytes;
+  for (int b = 0x80; b <= 0xFF; ++b) bytes += static_cast<char>(b);
+  Lines shown = drawnLines(withoutWinesAdditions(p->screen()));
+  std::string all;
+  for (const auto& line : shown) all += line;
+  EXPECT_NE(all.find(utf8FromCp437(bytes) + "end"), std::string::npos) << lastOf(p->screen());
 }
 
 }  // namespace
