@@ -449,6 +449,21 @@ TEST_F(Reader, PipeFedSlowlyInPieces) {
   EXPECT_EQ(x, -4.5);
 }
 
+TEST_F(Reader, ValueCutByTheEndOfWhatWasReadWaitsForTheRestOfItsLine) {
+  feed("0\n1.5");  // one read takes the first line and the start of the second
+  std::thread writer([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    feed("e3 7\n");
+    endInput();
+  });
+  double x = START_REAL, y = START_REAL;
+  listDirectedRead({realTarget(x)});
+  listDirectedRead({realTarget(y)});
+  writer.join();
+  EXPECT_EQ(x, 0.0);
+  EXPECT_EQ(y, 1500.0);
+}
+
 TEST_F(Reader, ValueAfterCtrlZLineIsNeverReached) {
   feed("1\n\x1a\n2\n");
   std::int32_t n = 0;
