@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench_main.h"
 #include "bench_matrix.h"
 #include "textio/digits.h"
 #include "textio/edit.h"
@@ -218,12 +219,4 @@ BENCHMARK(BM_ReportRows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareToChars)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SnprintfD26_18)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv) {
-  checkAgainstFloor();
-  if (argc > 1 && std::string_view(argv[1]) == "--passes-only") return 0;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return benchMain(argc, argv, checkAgainstFloor); }

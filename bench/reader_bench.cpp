@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_main.h"
 #include "bench_matrix.h"
 #include "textio/console.h"
 #include "textio/from_chars_double.h"
@@ -155,12 +156,4 @@ BENCHMARK(BM_ListDirectedRead)->ArgName("prompt")->Arg(0)->Arg(1)->Unit(benchmar
 BENCHMARK(BM_BareFromChars)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FgetsStrtod)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv) {
-  checkAgainstFloor();
-  if (argc > 1 && std::string_view(argv[1]) == "--passes-only") return 0;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return benchMain(argc, argv, checkAgainstFloor); }

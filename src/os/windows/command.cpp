@@ -13,6 +13,7 @@
 #include <string>
 
 #include "os/windows/error.h"
+#include "os/windows/wide.h"
 
 namespace korap {
 
@@ -28,15 +29,6 @@ bool isAbsolute(const wchar_t* path) {
 
 BOOL WINAPI leaveToCommand(DWORD event) {
   return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;  // handled: the program goes on
-}
-
-std::wstring wide(const char* text) {
-  int n = ::MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-  if (n <= 0) return {};
-  std::wstring w(static_cast<size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text, -1, w.data(), n);
-  w.resize(static_cast<size_t>(n - 1));
-  return w;
 }
 
 std::wstring systemInterpreter() {
@@ -73,7 +65,7 @@ void runCommand(char* command, int inFd, int outFd) {
   startup.hStdOutput = inheritable(handleOf(outFd));
   startup.hStdError = inheritable(handleOf(2));
   PROCESS_INFORMATION process = {};
-  std::wstring text = wide(command);
+  std::wstring text = wideFromUtf8(command);
   const wchar_t* named = ::_wgetenv(L"COMSPEC");
   ::SetConsoleCtrlHandler(leaveToCommand, TRUE);
   bool started = named != nullptr && isAbsolute(named) && start(named, text, startup, process);

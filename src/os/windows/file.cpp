@@ -17,6 +17,7 @@
 #include <string>
 
 #include "os/windows/error.h"
+#include "os/windows/wide.h"
 
 namespace korap {
 
@@ -24,15 +25,6 @@ namespace {
 
 constexpr DWORD SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr int NAME_TRIES = 100;  // own names taken by leftovers of earlier runs, before giving up
-
-std::wstring wide(const char* name) {
-  int n = ::MultiByteToWideChar(CP_UTF8, 0, name, -1, nullptr, 0);
-  if (n <= 0) return {};
-  std::wstring w(static_cast<size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, name, -1, w.data(), n);
-  w.resize(static_cast<size_t>(n - 1));
-  return w;
-}
 
 HANDLE openHandle(const std::wstring& name, DWORD access, DWORD disposition) {
   return ::CreateFileW(name.c_str(), access, SHARING, nullptr, disposition,
@@ -61,7 +53,7 @@ void noteUnfinished(const char* own) {
     if (!handlerAdded) ::DeleteCriticalSection(&unfinishedLock);
   }
   if (!handlerAdded) return;
-  std::wstring w = wide(own);
+  std::wstring w = wideFromUtf8(own);
   ::EnterCriticalSection(&unfinishedLock);
   if (w.size() < NEW_VERSION_NAME_LIMIT) std::wmemcpy(unfinished, w.c_str(), w.size() + 1);
   ::LeaveCriticalSection(&unfinishedLock);
@@ -87,7 +79,7 @@ bool ownNameFor(const char* name, int attempt, char* own) {
 
 SystemFailure inspectReportName(const char* name, ReportName& found) {
   found = ReportName::ABSENT;
-  std::wstring w = wide(name);
+  std::wstring w = wideFromUtf8(name);
   DWORD attributes = ::GetFileAttributesW(w.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     DWORD error = ::GetLastError();
@@ -118,7 +110,7 @@ SystemFailure inspectReportName(const char* name, ReportName& found) {
 SystemFailure createNewVersion(const char* name, NewVersion& version) {
   for (int attempt = 0; attempt < NAME_TRIES; ++attempt) {
     if (!ownNameFor(name, attempt, version.ownName)) return SystemFailure::OTHER;
-    HANDLE h = openHandle(wide(version.ownName), GENERIC_WRITE, CREATE_NEW);
+    HANDLE h = openHandle(wideFromUtf8(version.ownName), GENERIC_WRITE, CREATE_NEW);
     if (h == INVALID_HANDLE_VALUE) {
       SystemFailure failure = systemFailure(::GetLastError());
       if (failure == SystemFailure::EXISTS) continue;
@@ -128,7 +120,7 @@ SystemFailure createNewVersion(const char* name, NewVersion& version) {
     version.fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(h), _O_BINARY | _O_WRONLY);
     if (version.fd < 0) {
       ::CloseHandle(h);
-      ::DeleteFileW(wide(version.ownName).c_str());
+      ::DeleteFileW(wideFromUtf8(version.ownName).c_str());
       version.ownName[0] = '\0';
       return SystemFailure::TOO_MANY_OPEN;
     }
@@ -148,8 +140,8 @@ SystemFailure replaceWithNewVersion(const char* name, NewVersion& version) {
     discardNewVersion(version);
     return failure;
   }
-  std::wstring own = wide(version.ownName);
-  if (::MoveFileExW(own.c_str(), wide(name).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+  std::wstring own = wideFromUtf8(version.ownName);
+  if (::MoveFileExW(own.c_str(), wideFromUtf8(name).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
     SystemFailure failure = systemFailure(::GetLastError());
     ::DeleteFileW(own.c_str());
     version.ownName[0] = '\0';
@@ -164,7 +156,7 @@ SystemFailure replaceWithNewVersion(const char* name, NewVersion& version) {
 void discardNewVersion(NewVersion& version) {
   if (version.fd >= 0) ::_close(version.fd);
   version.fd = -1;
-  if (version.ownName[0] != '\0') ::DeleteFileW(wide(version.ownName).c_str());
+  if (version.ownName[0] != '\0') ::DeleteFileW(wideFromUtf8(version.ownName).c_str());
   version.ownName[0] = '\0';
   forgetUnfinished();
 }
