@@ -79,7 +79,7 @@ void append(ReportFile& r, std::string_view bytes) {
 }
 
 void startWrite(ReportFile& r) {
-  assert(r.version.fd >= 0 && r.buffer != nullptr);
+  assert(r.open && r.buffer != nullptr);
   noteIoStatement(IoStatement::WRITE, unitOf(r));
   checkReplaceable(r);
 }
@@ -88,6 +88,7 @@ void release(ReportFile& r) {
   delete[] r.buffer;
   r.buffer = nullptr;
   r.count = 0;
+  r.open = false;
   if (openFile == &r) openFile = nullptr;
 }
 
@@ -108,16 +109,23 @@ ReportFile& reportChannel() {
 }
 
 void openReport(ReportFile& report, std::string_view name) {
-  if (report.version.fd >= 0) closeReport(report);  // one file per channel at a time
+  if (report.open) closeReport(report);  // one file per channel at a time
   takeName(report, name);
   noteIoStatement(IoStatement::OPEN, unitOf(report));
   ReportName found = ReportName::ABSENT;
   SystemFailure failure = inspectReportName(report.name, found);
   if (failure == SystemFailure::NONE) failure = createNewVersion(report.name, report.version);
+  if (failure != SystemFailure::NONE && found == ReportName::READ_ONLY_FILE) {
+    // Its first record fails whatever happens, so it needs no new version:
+    // where none can be made, the open still succeeds, as it always did.
+    report.version = NewVersion{};
+    failure = SystemFailure::NONE;
+  }
   if (failure != SystemFailure::NONE) failIo(openFailure(failure));
   report.existed = found != ReportName::ABSENT;
   report.readOnly = found == ReportName::READ_ONLY_FILE;
   report.count = 0;
+  report.open = true;
   openFile = &report;
   addEndStep(abandonOpenReport);  // at every end, also after a failure
 
@@ -141,7 +149,7 @@ void writeRecord(ReportFile& report, std::string_view record) {
 }
 
 void closeReport(ReportFile& report) {
-  if (report.version.fd < 0) return;  // closed already?
+  if (!report.open) return;  // closed already?
   noteIoStatement(IoStatement::CLOSE, unitOf(report));
   if (report.count > 0) writeOut(report);
   release(report);

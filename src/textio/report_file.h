@@ -19,7 +19,8 @@ constexpr int REPORT_BLOCK_SIZE = 1024;
 struct ReportFile {
   char name[REPORT_NAME_LIMIT + 1] = {};  // blanks trimmed; also the unit of its failures
   int nameLength = 0;
-  NewVersion version;         // the file the records go to; its fd is -1 when closed
+  NewVersion version;         // the file the records go to; none for a read-only report
+  bool open = false;          // between openReport and its close or the end
   bool existed = false;       // the name held a report before
   bool readOnly = false;      // ... that may not be written: the first record fails (6421)
   char* buffer = nullptr;     // REPORT_BLOCK_SIZE bytes, reserved at open

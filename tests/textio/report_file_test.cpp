@@ -114,6 +114,31 @@ TEST(ReportFile, ReplacedReportKeepsItsPermissions) {
   EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
+// The bits go on whatever the user's umask is, also when they are the very
+// ones a new report gets: a shared report stays readable by the others.
+TEST(ReportFile, ReplacedReportKeepsItsPermissionsUnderAnyUmask) {
+  struct Case {
+    mode_t found;
+    mode_t umask;
+  };
+  const Case cases[] = {{0644, 077}, {0644, 022}, {0664, 077}, {0600, 0}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string path = dir.file("matrice.dae");
+    test::writeFile(path, "old\r\n");
+    ASSERT_EQ(::chmod(path.c_str(), c.found), 0);
+    mode_t before = ::umask(c.umask);
+    ReportFile r;
+    openReport(r, path);
+    writeRecord(r, "new");
+    closeReport(r);
+    ::umask(before);
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.found) << "umask " << std::oct << c.umask;
+  }
+}
+
 TEST(ReportFile, ExistingFileClosedWithoutRecordsKeepsItsContent) {
   TempDir dir;
   const std::string path = dir.file("matrice.dae");
@@ -393,6 +418,39 @@ TEST(ReportFileFailure, ReadOnlyFileFailsAtTheFirstRecordAndStaysUnchanged) {
   EXPECT_EQ(out.err, ioReport(IO_WRITE_NOT_ALLOWED, "WRITE", "matrice.dae"));
   EXPECT_EQ(readFile(path), "old report\r\n");
   EXPECT_EQ(namesIn(dir.path()), Names{"matrice.dae"});
+}
+
+// Also where no new version can be made beside it (a directory that may not be
+// written, a read-only disk): the open succeeds as it always did, the first
+// record fails, and a run that writes none ends well. The report stays.
+TEST(ReportFileFailure, ReadOnlyFileInAReadOnlyDirectoryFailsOnlyAtTheFirstRecord) {
+  struct Case {
+    bool record;
+    int status;
+    const char* err;
+  };
+  const std::string refused = ioReport(IO_WRITE_NOT_ALLOWED, "WRITE", "matrice.dae");
+  const Case cases[] = {{true, 1, refused.c_str()}, {false, 0, ""}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string ro = dir.file("ro");
+    ASSERT_EQ(::mkdir(ro.c_str(), 0755), 0);
+    const std::string path = ro + "/matrice.dae";
+    test::writeFile(path, "old report\r\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(ro.c_str(), 0555), 0);
+    test::ChildOutcome out = inChild(ro, [&c] {
+      ReportFile& r = reportChannel();
+      openReport(r, "matrice.dae");
+      if (c.record) writeRecord(r, " vux");
+      closeReport(r);
+    }, /*asNobody=*/true);
+    ::chmod(ro.c_str(), 0755);
+    EXPECT_EQ(out.status, c.status) << "record " << c.record;
+    EXPECT_EQ(out.err, c.err) << "record " << c.record;
+    EXPECT_EQ(readFile(path), "old report\r\n");
+    EXPECT_EQ(namesIn(ro), Names{"matrice.dae"});
+  }
 }
 
 // No room for a single byte (a file size limit of 0): the close's write-out of

@@ -88,16 +88,17 @@ SystemFailure createNewVersion(const char* name, NewVersion& version) {
   ignoreFileSizeSignal();
   addStopStep(removeUnfinished);
   struct stat old;
-  mode_t permissions = ::lstat(name, &old) == 0 && S_ISREG(old.st_mode) ? old.st_mode & 07777 : 0644;
+  bool replacing = ::lstat(name, &old) == 0 && S_ISREG(old.st_mode);
   for (int attempt = 0; attempt < NAME_TRIES; ++attempt) {
     if (!ownNameFor(name, attempt, version.ownName)) return SystemFailure::OTHER;
     StopSignalsHeld held;
     version.fd = ::open(version.ownName, O_WRONLY | O_CREAT | O_EXCL | OPEN_FLAGS, 0644);
     if (version.fd >= 0) {
       std::strcpy(unfinished, version.ownName);
-      // The replaced report's permissions go on; a new report's are 0644 less
-      // the user's umask, as a file the program created always had.
-      if (permissions != 0644) ::fchmod(version.fd, permissions);
+      // The replaced report's permissions go on, whatever the umask took off
+      // the new file; a new report's are 0644 less the user's umask, as a
+      // file the program created always had.
+      if (replacing) ::fchmod(version.fd, old.st_mode & 07777);
       return SystemFailure::NONE;
     }
     if (errno != EEXIST) return systemFailure(errno);
