@@ -3,12 +3,16 @@
 // never run; on a terminal, a typed command run by the interpreter SHELL names
 // (or /bin/sh), waited for, its output in its place on the screen.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "child_process.h"
+#include "os/posix/signals.h"
 #include "console_fixture.h"
 #include "pty_process.h"
 #include "textio/pause.h"
@@ -185,6 +189,41 @@ TEST(PauseInAProgram, CommandLineOfRedirectedInputIsNotRun) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "x\r\nPremere INVIO\r\n\r\ny\r\n");
   EXPECT_FALSE(fileExists(made));
+}
+
+// Between the fork and the exec the command's process is a copy of the
+// program: a stopping signal that reaches it there (a hang-up goes to both)
+// must end it as the command's would, never take the program's steps, which
+// would remove the program's unfinished report or set the terminal's mode.
+int stepTakenOnPipe = -1;
+void noteStepTaken() {
+  char x = 'x';
+  if (::write(stepTakenOnPipe, &x, 1) != 1) _exit(3);
+}
+
+TEST(PauseCommandChild, StopSignalBeforeTheExecTakesNoStepOfTheProgram) {
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
+    int p[2];
+    ASSERT_EQ(::pipe(p), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(p[0]);
+      stepTakenOnPipe = p[1];
+      for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
+      addStopStep(noteStepTaken);
+      restoreSignalsForChild();  // what the child does before it runs the interpreter
+      ::raise(sig);
+      _exit(0);
+    }
+    ::close(p[1]);
+    char got[8];
+    ssize_t n = ::read(p[0], got, sizeof got);
+    ::close(p[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_EQ(n, 0) << "signal " << sig;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "signal " << sig;
+  }
 }
 
 }  // namespace

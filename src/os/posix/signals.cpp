@@ -61,8 +61,14 @@ void ignoreBrokenPipe() { ignore(SIGPIPE, brokenPipe); }
 void ignoreFileSizeSignal() { ignore(SIGXFSZ, fileSize); }
 
 void restoreSignalsForChild() {
-  // Handlers fall back to the default at exec by themselves; an ignored
-  // signal would stay ignored, so the one the program found is put back.
+  // Handlers fall back to the default at exec by themselves, but not before:
+  // a stop that came until then would take the program's steps in its copy,
+  // so the stop handler goes now. An ignored signal would stay ignored, so
+  // the one the program found is put back.
+  for (int sig : STOP_SIGNALS) {
+    struct sigaction now;
+    if (::sigaction(sig, nullptr, &now) == 0 && now.sa_handler == stopOnSignal) ::signal(sig, SIG_DFL);
+  }
   if (brokenPipe.changed) ::sigaction(SIGPIPE, &brokenPipe.found, nullptr);
   if (fileSize.changed) ::sigaction(SIGXFSZ, &fileSize.found, nullptr);
 }

@@ -11,7 +11,8 @@ void ignoreBrokenPipe();
 // report, instead of killing it: with SIGXFSZ ignored the write past the limit
 // fails with EFBIG.
 void ignoreFileSizeSignal();
-// In a child about to run a command: the dispositions the program found.
+// In a child about to run a command: the dispositions the program found, and
+// no stop handler.
 void restoreSignalsForChild();
 
 // A step that must be taken when a signal ends the program (the terminal's
