@@ -25,8 +25,8 @@ namespace {
 // O_NONBLOCK: a pipe or a device put under the name between the lstat and
 // the open must not make the open wait; the fstat after it refuses them.
 constexpr int OPEN_FLAGS = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-constexpr int NAME_TRIES = 100;
-constexpr int STOP_SIGNALS[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};  // own names taken by leftovers of earlier runs, before giving up
+constexpr int NAME_TRIES = 100;  // own names taken by leftovers of earlier runs, before giving up
+constexpr int STOP_SIGNALS[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
 // The new version a stopping signal must remove, if any. Written only while
 // the stopping signals are blocked, so the handler never sees it half made.
@@ -117,9 +117,7 @@ SystemFailure replaceWithNewVersion(const char* name, NewVersion& version) {
   StopSignalsHeld held;
   if (::rename(version.ownName, name) != 0) {
     SystemFailure failure = systemFailure(errno);
-    ::unlink(version.ownName);
-    version.ownName[0] = '\0';
-    unfinished[0] = '\0';
+    discardNewVersion(version);
     return failure;
   }
   version.ownName[0] = '\0';

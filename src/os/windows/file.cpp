@@ -143,9 +143,7 @@ SystemFailure replaceWithNewVersion(const char* name, NewVersion& version) {
   std::wstring own = wideFromUtf8(version.ownName);
   if (::MoveFileExW(own.c_str(), wideFromUtf8(name).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
     SystemFailure failure = systemFailure(::GetLastError());
-    ::DeleteFileW(own.c_str());
-    version.ownName[0] = '\0';
-    forgetUnfinished();
+    discardNewVersion(version);
     return failure;
   }
   version.ownName[0] = '\0';
