@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How far the program's determinant can be trusted: exact determinants of the
 // doubles as read, by fraction-free elimination in GMP's integers, against the
 // determinant the program shows (the second pass's), the first pass's one (the

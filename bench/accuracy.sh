@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the accuracy benchmark (bench/accuracy.cpp, GMP's C++ interface from
 # libgmp-dev) in a build tree of its own with the bench option on, and runs it:
 # per family of matrices, the relative error of the determinant shown and of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry point of a benchmark program that checks korap against the floor
 // before timing anything: check() ends the program with status 1 on a
 // difference; "--passes-only" as the first argument stops after the check, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seeded order-99 matrix the benchmarks work on, the same one bench/gen_input
 // writes for seed 1 (splitmix64, elements uniform in [-0.25, 0.25), column by
 // column; 17 significant digits read back to the same doubles), and a check that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reduction pass written plainly, once, for the benchmarks: pivot search
 // from the diagonal, the sign-keeping exchange, elimination with the product
 // before the quotient, the determinant. The arithmetic is a parameter: its

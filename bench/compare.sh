@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Times a whole order-99 run of build/korap against the plain C floor of
 # bench/floor.c in its two builds, side by side: "floor" with strtod and
 # snprintf, "charconv" with std::from_chars and std::to_chars for the number

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Number editing, the largest share of a whole run's work: the 9,801 elements of
 // the seeded order-99 matrix turned into their DigitString, into the D26.18 text
 // of the reports and into the list-directed text of the screen, and the 99 rows

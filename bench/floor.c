@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The timing floor: the work of one whole korap run written as a plain C program,
  * the way anyone would write it without care for speed or for the program's own
  * channels. It reads the order and the elements with fgets and strtod, makes the

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Writes a seeded matrix as korap's keyboard input: the order on the first line,
  * then the N x N elements column by column, one per line, each with 17 significant
  * digits. The elements are uniform in [-0.25, 0.25), which keeps the determinant

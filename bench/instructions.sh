@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What reading a value and editing a field cost in instructions, counted by
 # callgrind (valgrind's), each beside the bare conversion counted the same way,
 # and the instructions of one whole order-99 run of korap and of both builds of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Element entry without the prompts: listDirectedRead of one real, 9,801 times,
 // over the lines of a seeded order-99 input file (17 significant digits each,
 // as bench/gen_input writes them), with the console opened on that file and on

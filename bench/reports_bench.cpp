@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Both reports of an order-99 run written into a temporary directory: the input
 // report from the seeded matrix and the triangular report from its first-pass
 // reduction, 571,842 and 431,375 bytes through the report channel's 1024-byte

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One reduction pass at order 99 in the software extended type beside the same
 // pass in the x87 unit's long double, in one program, so their ratio is measured
 // on the same machine in the same run: one elimination loop (bench/bench_pass.h)

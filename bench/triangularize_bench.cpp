@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One reduction pass at order 99: the program's triangularize beside the same
 // elimination written bare in long double, with nothing around it (no argument
 // checks, no overflow checks, no trap handling), as the reference the pass is

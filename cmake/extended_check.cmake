@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The reduction is carried out in the 80-bit extended format: a 64-bit significand
 # with round to nearest, ties to even. Where long double is that format (x86-64)
 # the hardware does the arithmetic; everywhere else long double is another type,

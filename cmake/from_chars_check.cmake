@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The keyboard reader rounds decimal text to a double with std::from_chars for
 # double, which LLVM's C++ library lacks before version 20. Where it is missing
 # (or KORAP_FAST_FLOAT=ON asks for it, to check that path with any library),

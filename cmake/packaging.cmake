@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installation and packages. On Linux the program, the README and both manual
 # pages go where a Debian system keeps them, and cpack makes a .tar.gz and a
 # .deb of that tree. On Windows everything lies in one folder: the statically

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target of the field editors. The bytes give a double, the digit counts d
 // and e and a width w of an exponent form, an integer and its minimum digit
 // count m. The double goes through the exponent forms E and D with those counts,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target of the format parser and the formatted write. The bytes up to the
 // first NUL are a format text; the bytes after it are an item list (texts,
 // integers, reals). A text that does not parse must end its write in failure

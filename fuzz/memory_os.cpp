@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The in-memory operating-system layer of the whole-program fuzz target. Each
 // operation does what its POSIX counterpart does to the world of memory_os.h:
 // a terminal hands out one typed line per read (or what was typed before a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An operating-system layer held in memory, for running the whole program in
 // the fuzzer's process: it implements every operation of src/os/*.h on the
 // world below, so a run reads its keyboard from the fuzz input, writes its

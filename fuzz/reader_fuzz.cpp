@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target of the keyboard reader. The bytes are the whole keyboard input,
 // served from an in-memory file as standard input would be: a read of an integer
 // item, a read of a real item, then one read that fills both. Each read either

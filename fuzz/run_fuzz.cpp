@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target of the whole program: every input is one run, from the title
 // screen to the end, on a terminal or on redirected input, with the report
 // directory in memory (memory_os.h). The first byte of the input sets the

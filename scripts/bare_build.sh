@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The program builds with a C++20 compiler and CMake alone. A scratch configure
 # with GoogleTest hidden from find_package must configure, build every default
 # target, leave the tests out and give a program that runs the worked example;

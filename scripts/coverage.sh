@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures the line and branch coverage of the program's sources (src/) by the
 # whole test suite: builds with gcc's --coverage in a scratch build tree, runs
 # every test (the whole-run tests start the instrumented binary), then merges

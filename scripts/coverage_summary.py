@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Merges gcov JSON records (one document per line on standard input) and prints
 line and branch coverage of the files under the directory given, in total and
 per file. A line counts as covered when any object executed it; a branch when

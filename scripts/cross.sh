@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Every cross target, built and checked here: for each target named (default:
 # all Linux targets of cmake/toolchains), the program and its tests are built in
 # build-TARGET with cmake/toolchains/TARGET.cmake, ctest runs the tests through

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets with clang and runs them all side by side, each
 # from its seed corpus in fuzz/corpus/<target>: the keyboard reader, the format
 # parser with the formatted write, the field editors, and the whole program

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The build with clang and LLVM's C++ library (libc++, the library of macOS and
 # FreeBSD), which has no std::from_chars for double before version 20: it must
 # configure with fast_float in its place, build the program and every test

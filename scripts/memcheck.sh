@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs whole korap runs under valgrind's memcheck: orders 1, 8 and 99, a read
 # that fails, and a report that cannot be opened. Each run must end with its own
 # exit status and valgrind must find no invalid access, no use of an

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The packages: cpack makes the Linux .tar.gz and .deb from the native build and
 # the Windows .zip from the MinGW-w64 build, then each is checked as a user
 # would get it. The .deb holds the program, both manual pages and the README,

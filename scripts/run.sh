@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds korap if needed, then starts it in the directory you called this from:
 # the reports matrice.dae and matrice.tri are written there. Arguments are passed
 # on to the program (bash scripts/run.sh --version).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # scripts/run.sh on a fresh copy of the tracked files: the first start says in
 # one line that it builds and shows the build's progress on standard error, then
 # runs the program; a second start runs it at once without building; a changed

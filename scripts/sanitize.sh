@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds korap and every test with AddressSanitizer and UndefinedBehaviorSanitizer
 # in a build directory of its own and runs the whole test suite there, so the
 # whole-run tests start the sanitized binary too. Any sanitizer report makes its

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The software extended type: the whole test suite built with it forced on, then
 # whole runs of that build compared byte for byte with the hardware build; then
 # the same type built from 64-bit integers alone (KORAP_PORTABLE_WIDE), checked

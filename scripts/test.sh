@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds korap and every test, then runs the whole test suite.
 #
 # The tests need, beside the compiler and CMake, GoogleTest, groff and mandoc.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The two Windows rows, cross-built with MinGW-w64 and run under wine: the
 # hardware extended type (x86_64-w64-mingw32) and the software type forced on
 # (x86_64-w64-mingw32-soft). For each, scripts/cross.sh builds the program and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a Windows program under wine in a private prefix (build-wine/prefix
 # unless WINEPREFIX names another), with wine's own diagnostics off and no
 # Mono or Gecko, and keeps a wineserver running for 60 seconds after the last

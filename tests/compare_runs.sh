@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Whole runs of one korap against another, byte for byte: the reference (the
 # native x86-64 build) and a candidate (another arithmetic, another machine,
 # another system) each run the same seeded matrices of every order from 1 to 99,

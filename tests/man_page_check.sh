@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # One configured manual page: every @NAME@ of its template replaced, no warning
 # from groff (-ww) or from mandoc's lint, and the version and the date in the
 # rendered header and footer. Formatters that are missing are named and skipped;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Whole runs of the software extended build against the hardware build: both are
 # built (Release, the software one with -DKORAP_SOFT_EXTENDED=ON and any further
 # SOFT_CMAKE_ARGS), then tests/compare_runs.sh runs the same seeded matrices of

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Writes one seeded matrix as korap's keyboard input for the whole-run
  * comparison of the hardware and software extended builds: the order, the N x N
  * elements column by column with 17 significant digits, and an empty line for

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for aarch64-linux-gnu with Debian's cross compilers (aarch64-linux-gnu-gcc, aarch64-linux-gnu-g++).
 # 64-bit ARM: long double is the 128-bit format, so the software extended type is
 # chosen; programs and tests run under qemu-user.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for arm-linux-gnueabihf with Debian's cross compilers (arm-linux-gnueabihf-gcc, arm-linux-gnueabihf-g++).
 # 32-bit ARM (hard float): long double is a double and there is no unsigned
 # __int128, so the software extended type is built from 64-bit integers;

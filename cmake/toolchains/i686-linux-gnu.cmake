@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for i686-linux-gnu with Debian's cross compilers (i686-linux-gnu-gcc, i686-linux-gnu-g++).
 # 32-bit x86: long double is the 80-bit format, so the hardware type is chosen.
 # Doubles are kept in SSE registers so every double operation rounds once to a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What every Linux cross build with Debian's cross compilers shares: the
 # including toolchain file sets KORAP_CROSS_TRIPLE (aarch64-linux-gnu, ...) and
 # CMAKE_SYSTEM_PROCESSOR, and CMAKE_CROSSCOMPILING_EMULATOR where the target

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for s390x-linux-gnu with Debian's cross compilers (s390x-linux-gnu-gcc, s390x-linux-gnu-g++).
 # IBM Z, big-endian: long double is the 128-bit format, so the software extended
 # type is chosen; programs and tests run under qemu-user.

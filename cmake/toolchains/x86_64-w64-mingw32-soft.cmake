@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Windows cross build of x86_64-w64-mingw32.cmake with the software extended
 # type forced on: what a Windows build gets from a compiler whose long double
 # is a double (MSVC's), built and checked here with MinGW-w64 so the row runs

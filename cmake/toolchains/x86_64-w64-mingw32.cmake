@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for 64-bit Windows with Debian's MinGW-w64 compilers in their POSIX
 # threads flavour (x86_64-w64-mingw32-gcc-posix, x86_64-w64-mingw32-g++-posix).
 # long double is the 80-bit format, so the hardware type is chosen. The programs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Usage and version on request. The texts go out through the C library's
 // standard output, not the console channel: they are plain ASCII lines for a
 // shell or a script, without the screen's carriage control or code page.

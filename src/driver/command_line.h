@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line. A run takes no arguments and ignores any it is given, except
 // the four that ask for the program's usage or version instead of a run.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialogue's records and reads. Every record is one list-directed write, so
 // an integer takes 11 columns right after the text before it; every read is one
 // list-directed read of one item, which starts the answer on the line below the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard dialogue: the order of the matrix, the message blocks that reject
 // an order outside 1 .. 99, and the elements, typed column by column.
 #pragma once

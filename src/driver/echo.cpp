@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen echoes. Each row is one formatted record whose format comes from
 // the text in rowFormat: a group of 1X, E8.1 repeated 99 times, so the
 // record ends after the row's last value and the leading blank of the first

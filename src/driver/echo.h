@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen echoes of small matrices (order up to ECHO_LIMIT): the matrix as
 // entered, followed by the pause, and the lower triangle of the reduced matrix.
 // Both scroll the screen clear first and write each row with rowFormat.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program: the state of one run and its fixed sequence of steps, from the
 // title screen to the result box. All run state is static, at full size, from
 // the start, so nothing is allocated while the run proceeds; every step works on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The result box. A list-directed real always takes 24 columns, so the frame's
 // right edge, written directly behind the determinant, stands below the top
 // corner: every row of the frame is 57 characters.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The result box: the determinant framed in box characters, the tolerance of the
 // second pass below it and, when that pass met an unreliable pivot, a warning.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The title screen, 23 list-directed records of one text each in a fixed order.
 //
 // The banner spells KORAP five rows high, each letter drawn with its own capital

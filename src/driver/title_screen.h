@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The title screen: the name KORAP in large slanted letters and a framed box of
 // credits, the same on every run, shown before the first prompt.
 #pragma once

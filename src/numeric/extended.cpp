@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The failure of a store into a double that storeDouble refuses (extended.h
 // makes the check before the conversion): a NaN is an invalid operation, any
 // other value a magnitude beyond the largest double.

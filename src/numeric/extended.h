@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 80-bit extended arithmetic of the numerical core, and the only place that
 // knows how it is obtained. An Extended holds a value with a 64-bit significand
 // and the extended exponent range; every routine below rounds its exact result

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The halving loop that measures the extended format's precision unit. The sum
 // stays extended: rounded to a double it would stop at 2^-53 instead.
 #include "numeric/machine_epsilon.h"

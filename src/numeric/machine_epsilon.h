@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The precision unit of the arithmetic the reductions are carried out in.
 #pragma once
 

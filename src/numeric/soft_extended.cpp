@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The software extended arithmetic. Each operand is unpacked into a sign, an
 // unbounded binary exponent and a significand normalized to 64 bits (subnormal
 // doubles and extended subnormals included); infinities, NaNs and zeros leave

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 80-bit extended format computed with integer arithmetic alone, for machines
 // whose long double is another format (or where it is forced, to test it against
 // the hardware). A SoftExtended holds the format's three fields: a sign, a 15-bit

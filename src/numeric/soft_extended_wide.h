@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 128-bit unsigned integer steps the software extended type is made of, in
 // two forms with one interface: `native` on unsigned __int128, where the
 // compiler has it (the 64-bit targets), and `portable` on 64-bit integers

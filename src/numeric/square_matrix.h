@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The matrix every part of a run works on: 99 x 99 doubles stored column by
 // column, so that element (i, j), counted from 1, sits at (j - 1) * 99 + (i - 1).
 // Only the leading N x N block of a run is ever used; the rest stays 0.0.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The passes' agreement test. Magnitudes that lie beyond every floating-point
 // range (the Hadamard bound of a large matrix, the square of a large
 // determinant) are carried as a value near 1 and a power of two; the powers of

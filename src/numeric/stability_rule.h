@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The second reason for the warning: the two passes' determinants disagree
 // while the first one stands clear of its own rounding noise.
 #pragma once

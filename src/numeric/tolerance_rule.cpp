@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two branches of the second pass's tolerance. The squared branch grows as
 // N x D1^2 x EPS, which for a large determinant would exceed every pivot (and
 // beyond |D1| of about 5.8e163 / sqrt(N) the largest double), so it is bounded

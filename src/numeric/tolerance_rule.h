@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tolerance of the second reduction pass, derived from the first pass's
 // determinant.
 #pragma once

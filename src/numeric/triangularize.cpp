@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Gaussian elimination towards lower-triangular form, from the last column to
 // the second, with the sign-keeping row exchange and the three tolerance tests,
 // then the determinant as the product of the diagonal. The steps are numbered as

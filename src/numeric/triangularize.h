@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reduction of a square block to lower-triangular form, and its determinant.
 #pragma once
 

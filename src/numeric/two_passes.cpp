@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run's numerical sequence: copy, precision unit, first pass, tolerance
 // rule, second pass, and the test of the two passes' agreement. The first
 // determinant lives only until the rules have used it, the first pass's flag

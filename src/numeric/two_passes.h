@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two reductions of a run and the tolerance rule between them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether the program's code page 437 bytes must be turned into their glyphs
 // (the program's own table, textio/cp437.h) as UTF-8 text before they reach a
 // descriptor. Files and pipes always keep the program's bytes.

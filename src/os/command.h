@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running one command line typed by the user through the system's command
 // interpreter, on the console's own input and output, and waiting for it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files by name in the current directory, for the report channel. A report is
 // never written into the file that holds its name: it is written to a new file
 // of the program's own beside it, created exclusively, and put in the place of

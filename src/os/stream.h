@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The standard streams and the console device behind them, by descriptor
 // (0, 1 and 2 for the program; pipes, files or a pseudo-terminal in tests).
 // Telling a terminal from a file or a pipe, reading what it holds, writing to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The failure classes the program tells apart when the system refuses a file
 // operation. Each system's error codes are sorted into them in one function of
 // its own folder (systemFailure in posix/error.cpp, windows/error.cpp), so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal's input mode for the run. The dialogue assumes line-mode input
 // with echo: a terminal found in another mode (after a full-screen program
 // crashed, say) is put in line mode and given back as it was, at the end of the

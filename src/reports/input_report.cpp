@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "matrice.dae": heading, title, and every row of the matrix between separator
 // records, all N elements per row.
 #include "reports/input_report.h"

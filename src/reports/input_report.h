@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The input report "matrice.dae": the matrix exactly as typed, written once per
 // accepted run, after element entry and before either reduction pass, so it
 // survives a run that later ends in a failure. 15 + 2 x N records.

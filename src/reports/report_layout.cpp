@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report pieces shared by "matrice.dae" and "matrice.tri". Every format is
 // built into the program as a FormatList; those of the rows and separators,
 // written 200 times in an order-99 run, are built at their first use and kept.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The layout both reports share: the heading records, the title record, the
 // separator record and the element row record. Each routine is one or more
 // formatted writes to the open report file; the matrix is written row by row,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The separator cells, filled once at program start so that both reports take
 // their separator records from the same run state.
 #include "reports/separator.h"

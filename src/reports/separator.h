@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The separator cells of the two reports: 99 texts of 29 code page 437 bytes,
 // each 28 horizontal lines (0xC4) and one cross (0xC5). A separator record is
 // cells 1 to N side by side, so it spans exactly the N element fields below it.

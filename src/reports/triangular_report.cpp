@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "matrice.tri": the shared heading, the lower triangle of A between separator
 // records of full width, then the determinant box, the tolerance and, when the
 // second pass judged a pivot unreliable, the warning.

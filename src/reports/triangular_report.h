@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The triangular report "matrice.tri": the first pass's reduced matrix (lower
 // triangle only) with the second pass's determinant, tolerance and warning.
 // Opened only after both passes, so a run that fails during a pass leaves an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The writing side of the console channel and the state both sides share. A
 // record's first character is carriage control and is never shown; the record's
 // line end is owed (lineOpen) and sent only before whatever comes next. Bytes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console channel: records to standard output with carriage control and a
 // line end owed until whatever comes next, keyboard lines from standard input.
 // One state serves both directions when standard input and output are both

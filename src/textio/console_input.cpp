@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reading side of the console channel. Standard input is read in large
 // chunks into a read-ahead buffer and handed out one line at a time, so a file
 // or a pipe that delivers many lines in one read loses none of them, and a pipe

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the keyboard reader and the pause need of the console channel beyond its
 // public face: the keyboard line buffer they take bytes from, whether the two
 // directions share one state, the one output sink, the whole-line readers

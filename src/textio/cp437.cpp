@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The code page 437 glyph table. The table is the screen's: the positions
 // below 0x20 and 0x7F hold the symbols a code page 437 screen draws for them,
 // except the teletype controls, which hold themselves because the console

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 437 on today's terminals. The program's screen text is code page
 // 437 bytes; a terminal that speaks UTF-8 must be sent each byte as the UTF-8
 // form of its glyph, or the frames, "ª" and "≤" come out as garbage. Every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decimal digits of a 64-bit real. Magnitudes from about 1e-7 to 2^53, where
 // nearly every value of a run lies, are scaled to 16 digits in exact integer
 // arithmetic: the double m × 2^e2 times 10^k is m × 5^k × 2^(e2 + k), and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decimal form of a 64-bit real, generated once per value and laid out by
 // every editor: a sign, a decimal exponent x and at most 16 significant digits
 // d1 d2 ... dk with the value ±0.d1d2...dk × 10^x. Digit positions beyond the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The field editors. Digits come from toDigitString once per value; each layout
 // only copies them into place, printing "0" for every position past the end of
 // the string, so a field never shows more than 16 significant digits.

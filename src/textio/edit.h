@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Field editors: one value becomes the text of one field. Each real is turned
 // into its DigitString once, then laid out in exponent form (kinds E and D) or
 // in list-directed form; integers are written with a minimum digit count.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fatal failure reports and the closing steps shared by every end of the program.
 // The report is built in a fixed buffer and written to standard error in one
 // write, so nothing is allocated on the way out, even after running out of memory.

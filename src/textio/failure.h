@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's only way out besides its normal end. Every failure is fatal: a
 // two-line report on standard error, then the same closing steps as a normal end
 // (the console's owed line end, any open report file flushed and closed, the

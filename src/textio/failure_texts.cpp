@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The description line of each input/output failure report, in the program's
 // language. The first line of a report (number, statement, unit) is fixed; this
 // line only tells the user in words what went wrong.

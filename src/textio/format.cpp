@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Formats: the parser of format texts, the builder of the formats fixed in the
 // program, and the formatted write that walks a format against its items. The
 // walk keeps a small stack of open groups; records are streamed to the console

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Formats and formatted writes. A FormatList is a fixed-capacity sequence of
 // format items, parsed from a format text such as "(99(1x,e8.1))" or built into
 // the program directly; formattedWrite walks it against an item list and hands

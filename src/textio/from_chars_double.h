@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one conversion of decimal text to the nearest double that the keyboard
 // reader uses, with std::from_chars's contract: the longest number in general
 // format at the start of [first, last) is rounded correctly, to nearest with

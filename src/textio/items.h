@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The items of one output or input statement. An output list is an ordered run
 // of texts, 32-bit integers and 64-bit reals; an input list names the variables a
 // read fills. Both are small values built on the caller's stack, never on the heap.

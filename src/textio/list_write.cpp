@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // List-directed records: texts stand as they are, numbers take fixed fields of
 // 11 (integers) or 24 (reals) columns, one column more right after another
 // number, and a record wraps when its 79 columns after the leading blank run out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // List-directed records: an ordered list of texts, integers and reals written
 // without a format, each item placed by fixed rules and handed to the console.
 #pragma once

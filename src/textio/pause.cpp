@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pause prompt. It ends the owed line, shows its message on a line of its
 // own and waits for one answer line. A blank answer, or none at all (end of
 // input), lets the run go on; a command typed at a terminal is run by the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pause prompt: shows its message and waits for the user's answer line; a
 // typed command is run by the command interpreter before the run goes on.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // List-directed reads from the keyboard. One read statement cuts values from
 // keyboard lines, one per item: values are parted by blanks, tabs, commas or
 // line ends; an empty line is no answer and the read waits for the next; a

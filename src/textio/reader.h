@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // List-directed reads from the keyboard: one read statement fills its items in
 // order from free-form lines; every bad value ends the program (READ, "CON").
 #pragma once

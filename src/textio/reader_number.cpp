@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Integer and real tokens of the keyboard reader turned into values. A real is
 // taken as its first 18 significant digits and a decimal exponent, written out
 // as a short normalised digit string and rounded to the nearest double by

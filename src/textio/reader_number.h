@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The values of the tokens a list-directed read cuts from keyboard lines. Each
 // routine fills its target or ends the program through failIo.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Record assembly with pending blanks, streamed to its channel in pieces so a
 // record of any length passes through a fixed buffer.
 #include "textio/record.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Assembly of one output record, shared by list-directed and formatted writes.
 // A record holds the characters placed so far and a count of pending blanks,
 // which become characters only when something follows them, so spacing and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report file channel. Opening a report looks at what holds its name (an
 // existing report that may only be read fails at the first record, as it
 // always did; anything but a regular file is refused) and creates the new

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report file channel: one text file in the current directory, opened by
 // name, written record by record through a 1024-byte buffer with CR LF after
 // every record, and closed. The records go to a new file of the program's own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // List-directed and formatted writes to any record sink. The channels' entry
 // points (list_write.h, format.h) call these with the console or a report file
 // as the sink; tests call them with a sink that keeps the records.

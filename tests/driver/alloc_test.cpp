@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Heap allocations during a whole run. The run sequence is compiled into this
 // test under another name and started in a child process, with standard input
 // from a file and the reports written to a temporary directory; the malloc

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Nobody is reading the screen: standard output closed from the start, or a pipe
 // whose reader has gone. The screen is lost, but the run is not: it must not die
 // of the broken pipe, its reports must be the clean run's byte for byte, and it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line, through whole runs of the built program in a fresh
 // directory: the usage and the version answer on standard output with status
 // 0, read no input and write no report; a standard output that refuses the text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard input ends after every prefix of the lines of whole runs of order
 // 1 to 3: the stream simply closes, a Ctrl-Z line ends it, or its last line has
 // no line end. While the order or an element is still owed the run must end at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a whole run must produce, built from the program's rules rather than from
 // its code: the lines a redirected run shows on standard output and the records
 // of the two reports. A redirected run echoes nothing and sends no line end for

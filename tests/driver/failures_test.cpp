@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole runs that end in a failure: what was written before stays written, and
 // nothing after it is touched. A determinant product beyond the double range
 // ends the run after "matrice.dae" and before "matrice.tri"; a bad element ends

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared pieces of the fault-injection tests: the keyboard lines of a whole run,
 // a clean reference run of the same input to compare a faulty run with, and the
 // exact failure report a fault must end in. The clean run's own bytes are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keyboard input no user types: megabytes of random bytes, a line of a
 // megabyte, NUL bytes. The program must end with one failure report and status
 // 1 within a second or two when the input is bad, and must finish like a clean

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole runs by order: the smallest and largest accepted orders, the column
 // order of the reads, the echo limit (8 shows both displays and pauses once, 9
 // shows neither), and the orders the dialogue rejects, which end the run with

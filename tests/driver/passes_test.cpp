@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole runs where the two reduction passes matter: a second tolerance that
 // clears a pivot the first pass kept (the report and the screen then show
 // different matrices, and the warning appears), the bounded tolerance rule,

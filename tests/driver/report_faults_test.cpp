@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults of the report files in whole runs: a name taken by a directory, a link,
 // a pipe, a socket or a device, a file or a directory that may not be written, a
 // disk that fills up or a file size limit met during the order-99 reports, a

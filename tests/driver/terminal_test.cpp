@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program on a real terminal. First the instrument: the 80 × 25 screen
 // model that shows what a stream leaves on the glass. Then whole runs on a
 // pseudo-terminal, typed line by line and compared byte for byte with what

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The worked run, byte for byte: order 2, elements 1, 3, 2, 4 typed column by
 // column (rows (1, 2) and (3, 4)), the pause answered with an empty line. Its
 // standard output is written out here in full; the title banner's rules are

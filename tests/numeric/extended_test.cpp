@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The extended arithmetic: each routine rounds its exact result once to a
 // 64-bit significand, ties to even, and storeDouble rounds once more to a double,
 // failing on overflow and NaN only.

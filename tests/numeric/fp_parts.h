@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Exact test inputs built from their parts, and exact comparisons, for the
 // numerical core's tests: 2^-64, ties, the largest double and the extended
 // values just beyond a double are written bit for bit, never as decimals.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The precision unit: the first halving that no longer changes 1 in the extended
 // format, 2^-64, whatever the argument held.
 #include "numeric/machine_epsilon.h"

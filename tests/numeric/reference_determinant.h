@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An independent determinant for the tests of large random matrices: Gaussian
 // elimination with partial pivoting in plain double arithmetic, by rows.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The software extended type against the x87 unit, bit for bit. Every operation
 // the numerical core performs is run on millions of operand sets drawn from
 // families that break emulations (random bits, exact ties, results beside a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 128-bit steps of the software extended type. The 64-bit-only form is the
 // one 32-bit machines run, where no wider integer can check it, so it is pinned
 // three ways: results worked out by hand at the carries and borrows each step

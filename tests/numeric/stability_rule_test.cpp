@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The passes' agreement test: the squared Hadamard bound carried beyond every
 // floating-point range, and the rule's two limits, the relative gap 2^-20 and
 // the noise level 2^-50 x H, each met exactly and passed by one step. Every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The second pass's tolerance: the exact small-determinant branch, the squared
 // branch formed in the extended format, and the bound that keeps a large
 // determinant's tolerance at the small-determinant value.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reduction to lower-triangular form and the determinant: the worked
 // examples, the tie and tolerance edges, the flag, the block bounds for every
 // order, the rounding of stores through the extended format, and overflow.

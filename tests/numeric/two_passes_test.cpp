@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two passes of a run: the copy, the first pass kept in A, the tolerance
 // rule, the first pass's flag discarded, the second pass's results in B, DET,
 // TOL and the flag.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file operations of the system layer and the failure class each refusal
 // comes back as, on whatever system the test runs: the report channel's
 // failure numbers depend on these classes being the same everywhere. Fixtures

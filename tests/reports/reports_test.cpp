@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two report writers, run in-process in a fresh directory: the element field
 // of every kind of value, the triangle that ignores whatever lies above the
 // diagonal, the full-width separators, and the warning block.

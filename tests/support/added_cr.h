@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program turns a terminal's output processing on for its run (NL shown as
 // CR NL). A test that wants the program's own bytes from the master side of a
 // pseudo-terminal takes out again the CR the terminal put before each LF: every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Child-process runner for the whole-run tests. Input and both outputs go
 // through pipes served by one poll loop, so a child that writes a lot before it
 // reads cannot deadlock against the test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole-run testing: start the built korap binary as a child process in a given
 // directory, feed its standard input, collect standard output and standard error
 // as bytes, and return its exit status. Also a self-removing temporary directory

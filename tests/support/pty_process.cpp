@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pseudo-terminal runner for the whole-run tests. The terminal starts in the
 // kernel's usual line mode with echo; by default its output processing is off,
 // so the stream read from the master side holds the program's bytes exactly

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole-run testing on a pseudo-terminal: the built korap binary runs with a
 // terminal on standard input, output and error, the test types lines into it
 // as a user would, waits for what the program shows, and keeps the whole

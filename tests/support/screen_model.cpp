@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen model: each control moves the cursor the way a VT100-style
 // terminal does, with the wrap deferred until the next character, so a line of
 // exactly the screen's width followed by CR LF takes one line, not two.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A model of the text terminal the program is written for, to see what a
 // screen stream leaves on the glass: a grid of columns × rows cells, a cursor,
 // and the teletype controls CR, LF, BS, TAB and FF (which, as on today's

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A library a whole-run test preloads into korap to stop a run part way through
  * a report, at a point it can name: after the first write to a file whose path
  * holds the text of KORAP_TEST_SIGNAL_WRITING, the process sends itself the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console channel opened on pipes or on a pseudo-terminal inside the test
 // process. Failures are caught by a trap that throws, so a test sees the
 // failure number instead of the process ending; what the channel sends to its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A test-only program on the console channel, for the tests that need a whole
 // process: exit statuses, failure reports on standard error, terminals. It
 // opens the console on standard input and output and performs the steps named

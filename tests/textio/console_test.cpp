@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console channel byte for byte: carriage control and the owed line end on
 // the writing side; on the reading side, keyboard lines from a file, a slow
 // pipe and a terminal, with the end-of-input and too-long-line failures.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The code page 437 glyph table against the C library's own converter, the
 // glyphs of the bytes the program writes and their way back, the controls the
 // console channel relies on, the choice of translating by terminal and locale,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The digit generator: 16 significant digits correctly rounded from the stored
 // double, trailing zeros dropped, and the second rounding of a digit string for
 // narrower fields.

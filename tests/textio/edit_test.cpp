@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The field editors and field placement. Editor texts are written into buffers
 // pre-filled with a filler byte, so a text one character too long or too short
 // shows as a stray byte; whole fields are placed into captured records.

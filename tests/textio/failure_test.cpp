@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Failure reports byte for byte with their exit statuses, from a whole process
 // (the console probe): one bad token per failure number of the keyboard reads,
 // the floating-point failures, only the first of two failures reported, and on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Format texts and formatted writes: each case is a format (a text to parse, or
 // items built in), the output items and the records expected, captured as the
 // channel receives them. Then the malformed texts, the kind mismatches, and the

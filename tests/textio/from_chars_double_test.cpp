@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decimal text to the nearest double, the conversion the keyboard reader ends
 // in, on whichever implementation the build took (the C++ library's or
 // fast_float's). The expected bits come from an independent correctly rounded

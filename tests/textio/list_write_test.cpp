@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // List-directed records: texts side by side with fixed number fields, the extra
 // column between two numbers, and wrapping when the 79 columns run out. Records
 // are captured as the console would receive them, first character included.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pause: its message on a line of its own, an empty or blank answer, the
 // end of input, and the answer line of redirected input, which is read and
 // never run; on a terminal, a typed command run by the interpreter SHELL names

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // List-directed reads: a table of typed input, item kind and the value or the
 // failure number it gives; then reads of several items (nulls, slash, repeat
 // counts), successive reads over one input, and what a read does to the screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report file channel, in fresh temporary directories: creation, the
 // replacement of an existing report only at the close, the 1024-byte loads,
 // long records, the name rules, and every failure the platform lets a test

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the textio tests: a record sink that keeps every record
 // (and how it arrived in pieces), a failure trap for one test, and a forked
 // child whose standard error and exit status the test checks byte for byte.

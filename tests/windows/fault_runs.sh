@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Bad input and file faults on Windows, against the native build: each case of
 # the table below prepares a fresh directory (an existing report that is
 # read-only, unreadable and unwritable, a directory or a link to a device in a

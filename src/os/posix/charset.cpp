@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The character-set decision on POSIX: the user's locale, read from the
 // environment the way the C library reads it, names the terminal's character
 // set; where the C library cannot load that locale, its name does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command interpreter on POSIX, like the C library's system(): fork, run
 // the line with "-c", wait. The program ignores the keyboard's interrupt and
 // quit while it waits, so they reach the command alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // errno values sorted into the failure classes. A directory, a read-only file
 // system and a program file being run all refuse access like a permission; a
 // file-size limit (EFBIG, with SIGXFSZ ignored) fills the disk as far as the

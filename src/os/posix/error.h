@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The POSIX side's one translation of system errors into the program's
 // failure classes.
 #pragma once

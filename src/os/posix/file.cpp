@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Report files on POSIX. The name is looked at with lstat and opened with
 // O_NOFOLLOW, so a link planted under it is never followed; the new version is
 // created with O_EXCL beside it and renamed over it, which the system does in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ignored SIGPIPE and SIGXFSZ, each changed once and its disposition of
 // before kept, so a command run at the pause starts as the program did; and
 // the one handler of the signals that stop a run, which puts things right

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Signal dispositions the POSIX side changes for the whole run and gives back
 // to a command started at the pause.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The standard streams on POSIX descriptors. Bytes go out as they are: a UTF-8
 // terminal is sent UTF-8 already, so nothing here needs to know the glyphs.
 #include "os/stream.h"

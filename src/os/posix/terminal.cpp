@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Terminal line mode on POSIX through termios. The mode found is restored,
 // exactly as it was, at the end of the program and, through the handler of the
 // signals that stop a run (posix/signals.h), also when the user interrupts it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The character-set decision on Windows: a console is written through the
 // wide-character console API, so it shows the program's own glyphs whatever
 // its code page; everything else keeps the program's bytes.

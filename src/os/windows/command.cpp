@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command interpreter on Windows: the one COMSPEC names by a full path,
 // or cmd.exe from the system directory when COMSPEC is unset, not a full path
 // or its program cannot be started, runs the line with "/c" on the console's input and output, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows error codes sorted into the failure classes, so that a directory, a
 // read-only or locked file and a full disk give the report numbers they give
 // on POSIX. Opening a directory as a file is refused with ERROR_ACCESS_DENIED;

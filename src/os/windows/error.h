@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows side's one translation of system errors into the program's
 // failure classes, and the system handle behind a C run-time descriptor.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Report files on Windows. The name is looked at without following it (a
 // directory, a reparse point such as a link, or a device is refused); the new
 // version is created exclusively beside it under a name of its own and moved

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The standard streams on Windows. Descriptors are the C run-time's, but bytes
 // go straight to their handles, so no text-mode translation ever adds a CR or
 // stops at a Ctrl-Z. A console is read and written through the wide-character

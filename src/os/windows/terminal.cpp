@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Console line mode on Windows. A console found without line input, echo or
 // the processing of Ctrl-C gets them for the run; the mode found is given back
 // at the end and, from a console control handler, when the user presses Ctrl-C

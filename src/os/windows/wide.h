@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text handed to the wide-character system calls: the program's names and
 // commands are bytes, taken as UTF-8 (the ASCII report names read the same in
 // any code page), so no call depends on the process's ANSI code page.
