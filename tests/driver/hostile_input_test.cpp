@@ -15,7 +15,9 @@
 namespace korap::test {
 namespace {
 
-constexpr double QUICK_SECONDS = 2.0;
+// An emulator (qemu-user on a cross row, with the other rows' tests beside it
+// on two cores) takes several times as long for the same run.
+const double QUICK_SECONDS = korapUnderEmulator() ? 10.0 : 2.0;
 
 std::string randomBytes(size_t n, unsigned seed) {
   std::mt19937 gen(seed);

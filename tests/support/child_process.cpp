@@ -59,6 +59,8 @@ std::vector<std::string> commandFor(const std::string& program) {
   return words;
 }
 
+bool korapUnderEmulator() { return commandFor(korapBinary()).size() > 1; }
+
 std::string korapCommandLine() {
   std::string line;
   for (const std::string& word : commandFor(korapBinary())) line += (line.empty() ? "'" : " '") + word + "'";

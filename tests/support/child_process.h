@@ -44,6 +44,9 @@ std::string korapBinary();
 std::vector<std::string> commandFor(const std::string& program);
 // The built binary as a shell command: commandFor(korapBinary()), each word quoted.
 std::string korapCommandLine();
+// Whether the built binary is started through an emulator, whose start-up and
+// translation make a run several times slower than a native one.
+bool korapUnderEmulator();
 
 class TempDir {
  public:
