@@ -5,7 +5,7 @@
 // conversion; the cases are the ones an approximate conversion gets wrong:
 // exact and near ties, 18 significant digits, the subnormal range and its
 // lower edge, the largest finite double and the first text beyond it.
-#include "textio/from_chars_double.h"
+#include "textio/library_gaps.h"
 
 #include <gtest/gtest.h>
 
