@@ -24,3 +24,12 @@ target_link_options(korap_page PRIVATE ${webCommon} -sENVIRONMENT=web -sMODULARI
                     -sFORCE_FILESYSTEM=1 "SHELL:--js-library ${webHost}/host_page.js")
 set_property(TARGET korap_page APPEND PROPERTY LINK_DEPENDS ${webHost}/host_page.js)
 set_target_properties(korap_page PROPERTIES OUTPUT_NAME korap RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
+
+# The digits probe of the tests, under node: its output must be the native
+# probe's, byte for byte (scripts/web_check.sh).
+add_executable(digits_probe tests/textio/digits_probe.cpp)
+target_include_directories(digits_probe PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/textio)
+target_link_libraries(digits_probe PRIVATE korap_textio)
+target_link_options(digits_probe PRIVATE ${webCommon} -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1
+                    "SHELL:--js-library ${webHost}/host_node.js")
+set_target_properties(digits_probe PROPERTIES EXCLUDE_FROM_ALL ON)
