@@ -9,10 +9,12 @@
 # both reports). Then the page in headless chromium (tests/web/browser_test.js,
 # with puppeteer-core from tests/web/package-lock.json, installed with npm ci
 # into build-web/npm-test): the worked example and an order-12 run typed into
-# its terminal, an order-9 file given to its file input, a command at the
-# pause and Ctrl-D at the first read, each compared with the native program's
-# screen on an 80 x 25 UTF-8 terminal, its status and its reports as
-# downloaded from the page; screenshots in build-web/browser/.
+# its terminal, an order-9 file given to its file input and then an order-99
+# file that stops on an overflow, a command at the pause and Ctrl-D at the
+# first read, each compared with the native program's screen on an 80 x 25
+# UTF-8 terminal, its status and its reports as downloaded from the page (one
+# run after the other, so each replaces the reports of the one before, or
+# keeps them, as natively); screenshots in build-web/browser/.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${KORAP_JOBS:-8}
@@ -46,6 +48,7 @@ printf -- '----->\t2\n---->\t1\n---->\t3\n---->\t2\n---->\t4\nPremere INVIO\t\n'
 "$work/input" small 12 1 | awk 'NR == 1 { n = $0; print "----->\t" $0; next } NR <= n * n + 1 { print "---->\t" $0 }' \
   >"$cases/order12.steps"
 "$work/input" small 9 1 >"$cases/order9.input"
+"$work/input" large 99 1 >"$cases/order99.input"  # stops on an overflow after matrice.dae
 for name in worked order12; do
   mkdir "$cases/$name.native"
   "$top/build/tests/web_native_screen" "$cases/$name.steps" "$cases/$name.native" >"$work/$name.screen"
@@ -54,6 +57,12 @@ done
 mkdir "$cases/order9.native"
 "$top/build/tests/web_native_screen" --file "$cases/order9.input" "$cases/order9.native" >"$work/order9.screen"
 mv "$work/order9.screen" "$cases/order9.native/screen.txt"
+# The order-99 run starts where the order-9 run left its reports, in the page
+# as natively: it replaces matrice.dae and leaves that run's matrice.tri.
+mkdir "$cases/order99.native"
+cp -p "$cases/order9.native/matrice.dae" "$cases/order9.native/matrice.tri" "$cases/order99.native/"
+"$top/build/tests/web_native_screen" --file "$cases/order99.input" "$cases/order99.native" >"$work/order99.screen"
+mv "$work/order99.screen" "$cases/order99.native/screen.txt"
 
 npmDir=$out/npm-test
 if ! cmp -s "$top/tests/web/package-lock.json" "$npmDir/package-lock.json" ||

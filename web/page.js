@@ -17,7 +17,7 @@
   const term = new Terminal({
     cols: 80,
     rows: 25,
-    scrollback: 10000,
+    scrollback: 25000,  // every line of a typed order-99 run, about 20,300
     fontFamily: '"DejaVu Sans Mono", "Liberation Mono", monospace',
     fontSize: 16,
     cursorBlink: true,
@@ -276,6 +276,9 @@
       return lines;
     },
     transcript: () => transcript,
+    // Resolves once the terminal has drawn everything written to it so far
+    // (xterm.js parses its input in slices, between the browser's frames).
+    drawn: () => new Promise((resolve) => term.write('', resolve)),
     ended: () => run !== null && run.ended,
     status: () => (run ? run.status : undefined),
     waitingForKeyboard: () => run !== null && run.waiting !== null,

@@ -2,7 +2,8 @@
 // The page in a real browser: headless chromium, driven through puppeteer-core,
 // opens the page served from the built site and uses it as a person would.
 // Each typed case waits for each prompt and types its line and Enter into the
-// page's terminal; the file case gives a file to the page's file input. After
+// page's terminal; the file cases give a file to the page's file input (one of
+// order 9, then one of order 99 that stops on an overflow). After
 // each run the terminal's lines (scrolled off and on screen) must be the lines
 // the native program leaves on an 80 x 25 UTF-8 terminal for the same input,
 // the exit status the native one, and both reports, downloaded through the
@@ -116,6 +117,7 @@ async function compareRun(browserSession, page, name, status) {
   const nativeDir = path.join(casesDir, `${name}.native`);
   const expected = fs.readFileSync(path.join(nativeDir, 'screen.txt'), 'utf8').split('\n');
   if (expected[expected.length - 1] === '') expected.pop();
+  await page.evaluate(() => window.korapPage.drawn());
   const lines = await page.evaluate(() => window.korapPage.lines());
   const same = lines.length === expected.length && lines.every((l, k) => l === expected[k]);
   if (!same) {
@@ -201,8 +203,14 @@ async function main() {
     await compareRun(browserSession, page, 'order9', await ended(page));
     await page.screenshot({path: path.join(outDir, 'order9.png')});
 
-    // Ctrl-D at the first read: failure 6501, status 1, and the order-9
-    // reports stay as they were (the run fails before it writes any).
+    // Order 99 from a file, stopped by an overflow after matrice.dae: the new
+    // matrice.dae, the order-9 run's matrice.tri, the report on the screen.
+    await input.uploadFile(path.join(casesDir, 'order99.input'));
+    await until('the order-99 run', () => page.evaluate(() => window.korapPage.transcript().includes('M6104')));
+    await compareRun(browserSession, page, 'order99', await ended(page));
+
+    // Ctrl-D at the first read: failure 6501, status 1, and the reports of
+    // the run before stay as they were (the run fails before it writes any).
     await restart(page);
     await new Screen(page).waitFor('----->');
     await page.keyboard.down('Control');
@@ -215,9 +223,9 @@ async function main() {
     let kept = true;
     for (const report of ['matrice.dae', 'matrice.tri']) {
       const got = await download(browserSession, page, path.join(outDir, 'downloads', 'ctrl-d'), report);
-      const want = fs.readFileSync(path.join(casesDir, 'order9.native', report));
+      const want = fs.readFileSync(path.join(casesDir, 'order99.native', report));
       if (got.missing || !got.bytes.equals(want)) {
-        fail(`Ctrl-D at the first read: ${report} is not the order-9 run's any more`);
+        fail(`Ctrl-D at the first read: ${report} is not the one the run before left`);
         kept = false;
       }
     }

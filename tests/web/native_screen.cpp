@@ -4,14 +4,18 @@
 // UTF-8 pseudo-terminal, and each step of STEPS ("text to wait for", a tab,
 // "line to type", one step a line) waits for its text after the last one found
 // and types its line and Enter, as a user at the terminal would. With --file,
-// INPUT is standard input instead (korap < INPUT) and the screen is what its
-// output shows on such a terminal, each byte as its glyph. Prints every line
+// INPUT (an absolute path) is standard input instead, as korap < INPUT typed
+// at such a terminal. Prints every line
 // the screen model ever showed (scrolled off, then the 25 rows), writes the
 // exit status to DIR/status; the reports stay in DIR.
 //
 //   native_screen STEPS DIR
 //   native_screen --file INPUT DIR
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,7 +23,6 @@
 #include "child_process.h"
 #include "pty_process.h"
 #include "screen_model.h"
-#include "textio/cp437.h"
 
 namespace {
 
@@ -51,11 +54,27 @@ int typedRun(const std::string& steps, const std::string& dir, std::string& scre
   return status;
 }
 
+// korap < INPUT with standard output and error on the terminal: a shell
+// script of two lines, outside DIR, starts it so on the pseudo-terminal.
 int fileRun(const std::string& input, const std::string& dir, std::string& screen) {
-  korap::test::ChildResult r = korap::test::runKorap(input, dir);
-  for (char c : r.out) screen += korap::cp437ToUtf8(static_cast<unsigned char>(c));
-  screen += r.err;  // the failure reports are plain ASCII
-  return r.status;
+  char script[] = "/tmp/korap-native-screen-XXXXXX";
+  int fd = ::mkstemp(script);
+  if (fd < 0) return 125;
+  std::string text = "#!/bin/sh\nexec '" + korap::test::korapBinary() + "' <'" + input + "'\n";
+  bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ::fchmod(fd, 0700);
+  ::close(fd);
+  int status = 125;
+  if (written) {
+    korap::test::PtyOptions options;
+    options.env = {"LC_ALL=C.UTF-8"};
+    options.timeoutSeconds = 30;
+    korap::test::PtyProcess pty(dir, options, script);
+    status = pty.wait();
+    screen = pty.rawScreen();
+  }
+  ::unlink(script);
+  return status;
 }
 
 }  // namespace
@@ -68,7 +87,7 @@ int main(int argc, char** argv) {
   }
   std::string dir = argv[argc - 1];
   std::string screen;
-  int status = fromFile ? fileRun(slurp(argv[2]), dir, screen) : typedRun(slurp(argv[1]), dir, screen);
+  int status = fromFile ? fileRun(argv[2], dir, screen) : typedRun(slurp(argv[1]), dir, screen);
   korap::test::ScreenModel model(80, 25);
   model.feed(screen, korap::test::ScreenModel::Encoding::UTF8);
   for (const std::string& line : model.allLines()) std::printf("%s\n", line.c_str());
