@@ -12,7 +12,7 @@ set(webHost ${CMAKE_CURRENT_SOURCE_DIR}/src/os/web)
 # modules (acorn), which node finds only through NODE_PATH.
 set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "env NODE_PATH=/usr/share/nodejs")
 
-set(webCommon -sEXIT_RUNTIME=1 -sSTRICT_JS=0)
+set(webCommon -sEXIT_RUNTIME=1)
 target_link_options(korap PRIVATE ${webCommon} -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1
                     "SHELL:--js-library ${webHost}/host_node.js")
 set_property(TARGET korap APPEND PROPERTY LINK_DEPENDS ${webHost}/host_node.js)

@@ -24,6 +24,7 @@ node=$(command -v node)
 cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=Release -DKORAP_TESTS=ON >/dev/null
 cmake --build "$top/build" --target korap textio_digits_probe web_native_screen -j"$jobs" >/dev/null
 KORAP_JOBS=$jobs bash "$top/scripts/web.sh" --build
+echo "== built in $SECONDS s"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -38,7 +39,10 @@ fi
 echo "== digits of $(wc -l <"$work/native.digits") doubles (16 significant digits, and 15 to 17 after the point)" \
   "identical to the native build's"
 
+start=$SECONDS
 KORAP_JOBS=$jobs KEPT=$out/differing-inputs bash "$top/tests/compare_runs.sh" "$top/build/korap" "$out/korap.js" "$node"
+echo "== whole runs in $((SECONDS - start)) s"
+start=$SECONDS
 
 # The browser's cases and the native runs they are held against.
 cases=$work/cases
@@ -74,4 +78,4 @@ if ! cmp -s "$top/tests/web/package-lock.json" "$npmDir/package-lock.json" ||
 fi
 rm -rf "$out/browser"
 NODE_PATH=$npmDir/node_modules "$node" "$top/tests/web/browser_test.js" "$cases" "$out/site" "$out/browser"
-echo "== screenshots: $out/browser/worked.png, $out/browser/order9.png"
+echo "== browser cases in $((SECONDS - start)) s; screenshots: $out/browser/worked.png, $out/browser/order9.png"

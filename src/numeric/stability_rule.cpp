@@ -6,6 +6,7 @@
 // arithmetic, so the outcome is the same on every machine.
 #include "numeric/stability_rule.h"
 
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdint>

@@ -4,9 +4,9 @@
 // arithmetic: the double m × 2^e2 times 10^k is m × 5^k × 2^(e2 + k), and
 // m × 5^k has at most 105 bits, so the 16-digit integer part and how the rest
 // compares with one half are known exactly, and the rounding (to nearest, a
-// tie to even) is exact too. Every other magnitude takes std::to_chars (library_gaps.h) in
-// scientific form with 15 digits after the point, which gives the same 16
-// digits correctly rounded. The rest is moving digits into a DigitString and
+// tie to even) is exact too. Every other magnitude takes std::to_chars (or its
+// stand-in, library_gaps.h) in scientific form with 15 digits after the point,
+// which gives the same 16 digits correctly rounded. The rest is moving digits into a DigitString and
 // rounding that string further for fields narrower than 16 digits.
 #include "textio/digits.h"
 
