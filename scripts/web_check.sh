@@ -48,7 +48,8 @@ start=$SECONDS
 cases=$work/cases
 mkdir -p "$cases"
 cc -O2 -o "$work/input" "$top/tests/soft_equivalence_input.c" -lm
-printf -- '----->\t2\n---->\t1\n---->\t3\n---->\t2\n---->\t4\nPremere INVIO\t\n' >"$cases/worked.steps"
+# The order is typed as 7, Backspace (DEL, the terminal's erase key), 2.
+printf -- '----->\t7\x7f2\n---->\t1\n---->\t3\n---->\t2\n---->\t4\nPremere INVIO\t\n' >"$cases/worked.steps"
 "$work/input" small 12 1 | awk 'NR == 1 { n = $0; print "----->\t" $0; next } NR <= n * n + 1 { print "---->\t" $0 }' \
   >"$cases/order12.steps"
 "$work/input" small 9 1 >"$cases/order9.input"

@@ -177,10 +177,13 @@
       onExit: (status) => finish(r, status),
       onAbort: () => finish(r, -1),
     };
-    createKorap(options).then((m) => {
-      r.module = m;
+    r.module = options;  // the module is this object, filled in as it starts
+    createKorap(options).catch((e) => {
+      if (r.ended) return;
+      r.ended = true;
+      statusLine.textContent = `Impossibile avviare il programma: ${e}`;
+      restartButton.hidden = false;
     });
-    r.module = options;
   }
 
   // The reports of the last run, back where the new run will find them.

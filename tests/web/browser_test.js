@@ -77,11 +77,16 @@ class Screen {
   }
 }
 
+// A DEL in a step's line is the Backspace key, as a terminal's erase key.
 async function typeSteps(page, steps) {
   const screen = new Screen(page);
   for (const step of steps) {
     await screen.waitFor(step.wait);
-    if (step.line.length > 0) await page.keyboard.type(step.line);
+    const pieces = step.line.split('\x7f');
+    for (let k = 0; k < pieces.length; ++k) {
+      if (k > 0) await page.keyboard.press('Backspace');
+      if (pieces[k].length > 0) await page.keyboard.type(pieces[k]);
+    }
     await page.keyboard.press('Enter');
   }
 }
