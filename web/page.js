@@ -33,6 +33,7 @@
   const kept = new Map();  // report name -> {bytes, mode}, as the last run left it
   let run = null;          // the run going on, or the last one
   let transcript = '';     // everything shown since the run started, for the tests
+  let runsStarted = 0;
 
   function newRun(inputBytes) {
     return {
@@ -163,6 +164,7 @@
     if (run && !run.ended) finish(run, null);
     const r = newRun(inputBytes);
     run = r;
+    runsStarted += 1;
     term.reset();
     transcript = '';
     restartButton.hidden = true;
@@ -282,6 +284,7 @@
     // Resolves once the terminal has drawn everything written to it so far
     // (xterm.js parses its input in slices, between the browser's frames).
     drawn: () => new Promise((resolve) => term.write('', resolve)),
+    runsStarted: () => runsStarted,
     ended: () => run !== null && run.ended,
     status: () => (run ? run.status : undefined),
     waitingForKeyboard: () => run !== null && run.waiting !== null,

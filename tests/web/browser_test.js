@@ -9,7 +9,8 @@
 // the exit status the native one, and both reports, downloaded through the
 // page's links, the native reports byte for byte. Then a command at the pause
 // (never run: the page says so) and the end of input typed at the first read
-// (status 1, and the reports of the run before stay as they were). Screenshots
+// (status 1, and the reports of the run before stay as they were), and the
+// order-9 file once more, dropped on the page instead of chosen. Screenshots
 // go to OUT_DIR.
 //
 //   node browser_test.js CASES_DIR SITE_DIR OUT_DIR
@@ -119,6 +120,7 @@ async function download(browserSession, page, dir, name) {
 
 // The terminal against the native screen, the status, and both reports.
 async function compareRun(browserSession, page, name, status) {
+  const failuresBefore = failures;
   const nativeDir = path.join(casesDir, `${name}.native`);
   const expected = fs.readFileSync(path.join(nativeDir, 'screen.txt'), 'utf8').split('\n');
   if (expected[expected.length - 1] === '') expected.pop();
@@ -145,17 +147,21 @@ async function compareRun(browserSession, page, name, status) {
     if (got.text !== `${report} (${want.length} byte)`) fail(`${name}: the link reads "${got.text}"`);
     sizes.push(`${report} ${want.length} bytes`);
   }
-  if (same) {
+  if (failures === failuresBefore) {
     console.log(`== browser, ${name}: the terminal's ${lines.length} lines, status ${status}, ` +
                 `${sizes.join(' and ')} identical to the native run's`);
   }
 }
 
-// Starts the next run; its screen starts empty, so steps wait from its start.
-async function restart(page) {
-  await page.click('#restart');
-  await until('the new run', () => page.evaluate(() => !window.korapPage.ended()));
+// Does what starts the next run and waits until it has started; its screen
+// starts empty, so steps wait from its start.
+async function startsRun(page, action) {
+  const before = await page.evaluate(() => window.korapPage.runsStarted());
+  await action();
+  await until('the new run', () => page.evaluate((n) => window.korapPage.runsStarted() > n, before));
 }
+
+const restart = (page) => startsRun(page, () => page.click('#restart'));
 
 async function main() {
   fs.mkdirSync(outDir, {recursive: true});
@@ -203,15 +209,13 @@ async function main() {
 
     // Order 9 from a file, as korap < file.
     const input = await page.$('#input-file');
-    await input.uploadFile(path.join(casesDir, 'order9.input'));
-    await until('the file run', () => page.evaluate(() => window.korapPage.transcript().includes('DETERMINANTE')));
+    await startsRun(page, () => input.uploadFile(path.join(casesDir, 'order9.input')));
     await compareRun(browserSession, page, 'order9', await ended(page));
     await page.screenshot({path: path.join(outDir, 'order9.png')});
 
     // Order 99 from a file, stopped by an overflow after matrice.dae: the new
     // matrice.dae, the order-9 run's matrice.tri, the report on the screen.
-    await input.uploadFile(path.join(casesDir, 'order99.input'));
-    await until('the order-99 run', () => page.evaluate(() => window.korapPage.transcript().includes('M6104')));
+    await startsRun(page, () => input.uploadFile(path.join(casesDir, 'order99.input')));
     await compareRun(browserSession, page, 'order99', await ended(page));
 
     // Ctrl-D at the first read: failure 6501, status 1, and the reports of
@@ -235,6 +239,17 @@ async function main() {
       }
     }
     if (kept && endStatus === 1) console.log('== browser, Ctrl-D at the first read: F6501, status 1, the reports of the run before kept');
+
+    // The order-9 file dropped on the page: the same run as through the file
+    // input, and both reports replaced again.
+    const bytes = [...fs.readFileSync(path.join(casesDir, 'order9.input'))];
+    await startsRun(page, () => page.evaluate((content) => {
+      const dropped = new DataTransfer();
+      dropped.items.add(new File([new Uint8Array(content)], 'order9.txt', {type: 'text/plain'}));
+      document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: dropped, bubbles: true, cancelable: true}));
+    }, bytes));
+    console.log('== browser, the order-9 file dropped on the page:');
+    await compareRun(browserSession, page, 'order9', await ended(page));
   } finally {
     await browser.close();
     server.close();
