@@ -25,7 +25,8 @@ case "${1:-}" in
 esac
 for tool in emcmake node npm; do
   command -v "$tool" >/dev/null || {
-    echo "web.sh: $tool is missing (Debian, Ubuntu: apt-get install --no-install-recommends emscripten nodejs npm)" >&2
+    echo "web.sh: $tool is missing (Debian, Ubuntu: apt-get install --no-install-recommends emscripten" \
+      "libfast-float-dev nodejs npm)" >&2
     exit 1
   }
 done
