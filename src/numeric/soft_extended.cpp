@@ -10,10 +10,9 @@
 // chose, with the same results.
 #include "numeric/soft_extended.h"
 
-#include <bit>
-
 #include "numeric/soft_extended_wide.h"
 #include "textio/failure.h"
+#include "textio/library_gaps.h"
 
 namespace korap::soft {
 
@@ -46,7 +45,7 @@ SoftExtended defaultNaN() { return {TOP | QUIET, EXTENDED_SPECIAL, true}; }
 SoftExtended quietNaN(const Operand& a) { return {a.significand | TOP | QUIET, EXTENDED_SPECIAL, a.negative}; }
 
 Operand unpack(double a) {
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(a);
+  const std::uint64_t bits = bitCast<std::uint64_t>(a);
   const bool negative = (bits >> 63) != 0;
   const int biased = static_cast<int>((bits >> 52) & 0x7ff);
   const std::uint64_t fraction = bits & DOUBLE_FRACTION;
@@ -217,7 +216,7 @@ double storeDouble(SoftExtended a) {
   switch (x.kind) {
     case Kind::NOT_A_NUMBER: failMath(MATH_INVALID);
     case Kind::INFINITE: failMath(MATH_OVERFLOW);
-    case Kind::ZERO: return std::bit_cast<double>(sign);
+    case Kind::ZERO: return bitCast<double>(sign);
     case Kind::FINITE: break;
   }
   const int biased = x.exponent + DOUBLE_BIAS;
@@ -239,7 +238,7 @@ double storeDouble(SoftExtended a) {
   // carry out of it, or out of a subnormal, moves into the exponent field.
   const std::uint64_t bits = biased >= 1 ? (static_cast<std::uint64_t>(biased - 1) << 52) + kept : kept;
   if (bits >= DOUBLE_INFINITY_BITS) failMath(MATH_OVERFLOW);
-  return std::bit_cast<double>(sign | bits);
+  return bitCast<double>(sign | bits);
 }
 
 }  // namespace korap::soft

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "numeric/extended.h"
+#include "textio/library_gaps.h"
 
 namespace korap {
 
@@ -23,7 +24,7 @@ constexpr int NOISE_EXPONENT = -100;      // D1^2 stands clear of the noise abov
 // e with |x| = m x 2^e and 1 <= m < 2, for a finite non-zero double x,
 // subnormals included.
 int binaryExponent(double x) {
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x) & ~(1ull << 63);
+  const std::uint64_t bits = bitCast<std::uint64_t>(x) & ~(1ull << 63);
   const int biased = static_cast<int>(bits >> 52);
   if (biased != 0) return biased - 1023;
   return -1074 + (63 - std::countl_zero(bits));  // fraction x 2^-1074
@@ -32,7 +33,7 @@ int binaryExponent(double x) {
 // 2^e as a double, -1022 <= e <= 1023.
 double powerOfTwo(int e) {
   assert(-1022 <= e && e <= 1023);
-  return std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52);
+  return bitCast<double>(static_cast<std::uint64_t>(e + 1023) << 52);
 }
 
 // x x 2^s in the extended format, exact for |s| <= 2044: two factors, since a

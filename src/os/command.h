@@ -15,4 +15,8 @@ namespace korap {
 // nothing is reported.
 void runCommand(char* command, int inFd, int outFd);
 
+// False where the system has no command interpreter to give a command to (a
+// web page): runCommand must not be called there.
+bool commandInterpreterAvailable();
+
 }  // namespace korap

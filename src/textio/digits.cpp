@@ -4,19 +4,18 @@
 // arithmetic: the double m × 2^e2 times 10^k is m × 5^k × 2^(e2 + k), and
 // m × 5^k has at most 105 bits, so the 16-digit integer part and how the rest
 // compares with one half are known exactly, and the rounding (to nearest, a
-// tie to even) is exact too. Every other magnitude takes std::to_chars in
-// scientific form with 15 digits after the point, which gives the same 16
-// digits correctly rounded. The rest is moving digits into a DigitString and
+// tie to even) is exact too. Every other magnitude takes std::to_chars (or its
+// stand-in, library_gaps.h) in scientific form with 15 digits after the point,
+// which gives the same 16 digits correctly rounded. The rest is moving digits into a DigitString and
 // rounding that string further for fields narrower than 16 digits.
 #include "textio/digits.h"
 
-#include <bit>
 #include <cassert>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
 #include "textio/failure.h"
+#include "textio/library_gaps.h"
 
 namespace korap {
 
@@ -94,7 +93,7 @@ void putEight(std::uint32_t v, char* d) {
 // whose 16-digit scale 10^k has k from 0 to 22 (about 1e-7 and up); false for
 // any other, untouched.
 bool exactDigits(double magnitude, DigitString& s) {
-  std::uint64_t bits = std::bit_cast<std::uint64_t>(magnitude);
+  std::uint64_t bits = bitCast<std::uint64_t>(magnitude);
   int biased = static_cast<int>(bits >> 52);
   if (biased == 0) return false;  // a subnormal
   std::uint64_t m = (bits & 0xFFFFFFFFFFFFFu) | (std::uint64_t{1} << 52);
@@ -149,8 +148,7 @@ void toDigitString(double value, DigitString& s) {
 
   // "d.ddddddddddddddde+XXX": 1 + 1 + 15 + at most 5 characters.
   char text[32];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific,
-                                 DIGIT_LIMIT - 1);
+  auto [end, ec] = toCharsScientific(text, text + sizeof text, magnitude, DIGIT_LIMIT - 1);
   assert(ec == std::errc());
 
   s.digit[0] = text[0];

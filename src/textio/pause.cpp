@@ -6,7 +6,8 @@
 // pipe is data, not something a person typed, and is never run: a matrix file
 // with one value too many must not hand that value to the shell; on a terminal,
 // what was typed or pasted before the message appeared is dropped for the same
-// reason. An answer too long to be run whole is answered with a message.
+// reason. An answer too long to be run whole is answered with a message, and
+// so is any command where there is no interpreter to run it (a web page).
 #include "textio/pause.h"
 
 #include <cstring>
@@ -22,6 +23,7 @@ namespace {
 constexpr int ANSWER_LIMIT = 128;
 constexpr char TOO_LONG[] = "comando troppo lungo (oltre 128 caratteri): non eseguito";
 constexpr char WITH_NUL[] = "comando con un carattere nullo: non eseguito";
+constexpr char NO_INTERPRETER[] = "nessun interprete dei comandi: comando non eseguito";
 
 }  // namespace
 
@@ -42,6 +44,11 @@ void pause(std::string_view message) {
     --length;
   if (length == 0) return;
   if (!inputIsTerminal()) return;  // data from a file or a pipe: read, never run
+  if (!commandInterpreterAvailable()) {  // a page: what was typed is taken, and the user told it went nowhere
+    sendToScreen(NO_INTERPRETER);
+    sendToScreen("\r\n");
+    return;
+  }
   if (tooLong) {  // a cut command line could do what nobody typed: not run, and the user is told
     sendToScreen(TOO_LONG);
     sendToScreen("\r\n");

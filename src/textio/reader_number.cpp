@@ -10,7 +10,7 @@
 #include <charconv>
 
 #include "textio/failure.h"
-#include "textio/from_chars_double.h"
+#include "textio/library_gaps.h"
 
 namespace korap {
 

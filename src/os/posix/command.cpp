@@ -51,6 +51,8 @@ bool usableShell(const char* shell) {
 
 }  // namespace
 
+bool commandInterpreterAvailable() { return true; }
+
 void runCommand(char* command, int inFd, int outFd) {
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;

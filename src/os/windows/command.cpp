@@ -58,6 +58,8 @@ bool start(const std::wstring& interpreter, const std::wstring& command, STARTUP
 
 }  // namespace
 
+bool commandInterpreterAvailable() { return true; }
+
 void runCommand(char* command, int inFd, int outFd) {
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;

@@ -1,18 +1,25 @@
 // SPDX-License-Identifier: MIT
-// Decimal text to the nearest double, the conversion the keyboard reader ends
-// in, on whichever implementation the build took (the C++ library's or
-// fast_float's). The expected bits come from an independent correctly rounded
-// conversion; the cases are the ones an approximate conversion gets wrong:
-// exact and near ties, 18 significant digits, the subnormal range and its
-// lower edge, the largest finite double and the first text beyond it.
-#include "textio/from_chars_double.h"
+// The stand-ins of library_gaps.h. Decimal text to the nearest double, the
+// conversion the keyboard reader ends in, on whichever implementation the
+// build took (the C++ library's or fast_float's): the expected bits come from
+// an independent correctly rounded conversion; the cases are the ones an
+// approximate conversion gets wrong: exact and near ties, 18 significant
+// digits, the subnormal range and its lower edge, the largest finite double and
+// the first text beyond it. The C library's digits, which stand in for
+// std::to_chars where a library lacks it, held against std::to_chars wherever
+// the library has it (the web row, which has not, compares its digits with the
+// native row's through the digits probe instead).
+#include "textio/library_gaps.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <system_error>
+
+#include "digit_values.h"
 
 namespace korap {
 namespace {
@@ -79,6 +86,33 @@ TEST(FromCharsDouble, StopsAtTheFirstCharacterThatDoesNotBelong) {
   EXPECT_EQ(value, 1500.0);
   const char bad[] = "x1";
   EXPECT_EQ(fromCharsDouble(bad, bad + 2, value).ec, std::errc::invalid_argument);
+}
+
+#if !KORAP_PRINTF_TO_CHARS
+TEST(ToCharsScientific, ThePrintfDigitsAreStdToCharsDigits) {
+  const std::vector<double> values = test::digitValues(100000);
+  ASSERT_GT(values.size(), 100000u);
+  for (size_t k = 0; k < values.size(); ++k) {
+    // Every value at the precisions the program uses and its neighbours; the
+    // first thousands at every precision up to 40 digits.
+    const int last = k < 4000 ? 40 : 17;
+    for (int precision = k < 4000 ? 0 : 15; precision <= last; ++precision) {
+      char expected[80], got[80];
+      auto e = std::to_chars(expected, expected + sizeof expected, values[k], std::chars_format::scientific,
+                             precision);
+      auto g = printfScientific(got, got + sizeof got, values[k], precision);
+      ASSERT_EQ(e.ec, std::errc());
+      ASSERT_EQ(g.ec, std::errc());
+      ASSERT_EQ(std::string(got, g.ptr), std::string(expected, e.ptr))
+          << "bits " << std::hex << bitCast<std::uint64_t>(values[k]) << std::dec << ", precision " << precision;
+    }
+  }
+}
+#endif
+
+TEST(ToCharsScientific, TooSmallATargetIsRefused) {
+  char text[8];
+  EXPECT_EQ(toCharsScientific(text, text + sizeof text, 1.0 / 3.0, 15).ec, std::errc::value_too_large);
 }
 
 }  // namespace

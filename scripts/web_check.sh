@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The web row, as CI checks it: the program built with emscripten
+# (scripts/web.sh --build) must give the native build's bytes. First the
+# digits: the digits probe, which prints the digits of some 400,000 doubles
+# through the web row's stand-in for std::to_chars, under node against the
+# native probe. Then the seeded whole runs of orders 1 to 99 under node against
+# the native build (tests/compare_runs.sh: screens, standard error, statuses and
+# both reports). Then the page in headless chromium (tests/web/browser_test.js,
+# with puppeteer-core from tests/web/package-lock.json, installed with npm ci
+# into build-web/npm-test): the worked example and an order-12 run typed into
+# its terminal, an order-9 file given to its file input and then an order-99
+# file that stops on an overflow, a command at the pause and Ctrl-D at the
+# first read, each compared with the native program's screen on an 80 x 25
+# UTF-8 terminal, its status and its reports as downloaded from the page (one
+# run after the other, so each replaces the reports of the one before, or
+# keeps them, as natively); screenshots in build-web/browser/.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+jobs=${KORAP_JOBS:-8}
+out=$top/build-web
+node=$(command -v node)
+
+cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=Release -DKORAP_TESTS=ON >/dev/null
+cmake --build "$top/build" --target korap textio_digits_probe web_native_screen -j"$jobs" >/dev/null
+KORAP_JOBS=$jobs bash "$top/scripts/web.sh" --build
+echo "== built in $SECONDS s"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"$top/build/tests/textio_digits_probe" >"$work/native.digits"
+"$node" "$out/digits_probe.js" >"$work/web.digits"
+if ! cmp "$work/native.digits" "$work/web.digits"; then
+  diff "$work/native.digits" "$work/web.digits" | head -20 >&2
+  echo "web_check.sh: the web row's digits differ from the native ones" >&2
+  exit 1
+fi
+echo "== digits of $(wc -l <"$work/native.digits") doubles (16 significant digits, and 15 to 17 after the point)" \
+  "identical to the native build's"
+
+start=$SECONDS
+KORAP_JOBS=$jobs KEPT=$out/differing-inputs bash "$top/tests/compare_runs.sh" "$top/build/korap" "$out/korap.js" "$node"
+echo "== whole runs in $((SECONDS - start)) s"
+start=$SECONDS
+
+# The browser's cases and the native runs they are held against.
+cases=$work/cases
+mkdir -p "$cases"
+cc -O2 -o "$work/input" "$top/tests/soft_equivalence_input.c" -lm
+# The order is typed as 7, Backspace (DEL, the terminal's erase key), 2.
+printf -- '----->\t7\x7f2\n---->\t1\n---->\t3\n---->\t2\n---->\t4\nPremere INVIO\t\n' >"$cases/worked.steps"
+"$work/input" small 12 1 | awk 'NR == 1 { n = $0; print "----->\t" $0; next } NR <= n * n + 1 { print "---->\t" $0 }' \
+  >"$cases/order12.steps"
+"$work/input" small 9 1 >"$cases/order9.input"
+"$work/input" large 99 1 >"$cases/order99.input"  # stops on an overflow after matrice.dae
+for name in worked order12; do
+  mkdir "$cases/$name.native"
+  "$top/build/tests/web_native_screen" "$cases/$name.steps" "$cases/$name.native" >"$work/$name.screen"
+  mv "$work/$name.screen" "$cases/$name.native/screen.txt"
+done
+mkdir "$cases/order9.native"
+"$top/build/tests/web_native_screen" --file "$cases/order9.input" "$cases/order9.native" >"$work/order9.screen"
+mv "$work/order9.screen" "$cases/order9.native/screen.txt"
+# The order-99 run starts where the order-9 run left its reports, in the page
+# as natively: it replaces matrice.dae and leaves that run's matrice.tri.
+mkdir "$cases/order99.native"
+cp -p "$cases/order9.native/matrice.dae" "$cases/order9.native/matrice.tri" "$cases/order99.native/"
+"$top/build/tests/web_native_screen" --file "$cases/order99.input" "$cases/order99.native" >"$work/order99.screen"
+mv "$work/order99.screen" "$cases/order99.native/screen.txt"
+
+npmDir=$out/npm-test
+if ! cmp -s "$top/tests/web/package-lock.json" "$npmDir/package-lock.json" ||
+  [ ! -d "$npmDir/node_modules/puppeteer-core" ]; then
+  rm -rf "$npmDir"
+  mkdir -p "$npmDir"
+  cp "$top/tests/web/package.json" "$top/tests/web/package-lock.json" "$npmDir/"
+  (cd "$npmDir" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null)
+fi
+rm -rf "$out/browser"
+NODE_PATH=$npmDir/node_modules "$node" "$top/tests/web/browser_test.js" "$cases" "$out/site" "$out/browser"
+echo "== browser cases in $((SECONDS - start)) s; screenshots: $out/browser/worked.png, $out/browser/order9.png"
