@@ -7,13 +7,16 @@
 # README, the licence and the manual pages, each page also rendered as plain
 # text (CR LF line ends) when groff is at hand, since Windows has no man; cpack
 # makes a .zip of it. Every package is the same, byte for byte, from any build of
-# the same commit (cmake/package_time.cmake, cmake/archive_in_name_order.cmake).
+# the same commit: cmake/package_time.cmake gives them one time, and
+# cmake/archive_in_name_order.cmake and cmake/deb_member_modes.cmake take out
+# what cpack would take from the machine.
 #   cmake --build build --target package          # or: cd build && cpack
 set(CPACK_PACKAGE_NAME korap)
 set(CPACK_PACKAGE_VENDOR "KORAP")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 # Who answers for the packages: the Debian package's Maintainer field and the
-# signature of its changelog.
+# signature of its changelog. The project has no mail domain of its own yet;
+# example.org stands for it until it has one.
 set(KORAP_MAINTAINER "KORAP developers <korap@example.org>")
 set(CPACK_PACKAGE_CONTACT "${KORAP_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "determinant of a square matrix typed at the keyboard")

@@ -10,17 +10,13 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$top" log -1 --format=%ct)}
-version=$(sed -n 's/^project(korap VERSION \([0-9.]*\) .*/\1/p' "$top/CMakeLists.txt")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "reproducible.sh: $*" >&2; exit 1; }
 
-one=$work/one/korap two=$work/second/build-here/korap-$version
-# What each copy makes, by its path below the copy.
-packages=(build/korap_${version}_amd64.deb build/korap-$version-Linux.tar.gz
-  build-x86_64-w64-mingw32/korap-$version-windows-x86_64.zip)
-# The web page's archive: add its path here, and the command that makes it to
-# makeAll below.
+one=$work/one/korap two=$work/second/build-here/korap-copy
+# What each copy makes. The web page's archive: the command that makes it goes
+# here, and its path to the list of packages below.
 makeAll() {  # copy
   bash "$1/scripts/make_packages.sh" "$1/build" "$1/build-x86_64-w64-mingw32" -DKORAP_TESTS=OFF
 }
@@ -35,6 +31,12 @@ echo "== the first copy made its packages in $((SECONDS - start)) s"
 start=$SECONDS
 (umask 0002 && TZ=XYZ-9 LC_ALL=C.UTF-8 makeAll "$two")
 echo "== the second copy made its packages in $((SECONDS - start)) s"
+
+# The packages compared, by their paths below each copy; the version is the
+# build's.
+version=$(sed -n 's/^#define KORAP_VERSION "\(.*\)"$/\1/p' "$one/build/generated/driver/version.h")
+packages=(build/korap_${version}_amd64.deb build/korap-$version-Linux.tar.gz
+  build-x86_64-w64-mingw32/korap-$version-windows-x86_64.zip)
 
 # What differs inside two archives: each one's listing with its times, owners
 # and permissions, then the files unpacked.
