@@ -3,7 +3,7 @@
 # Two builds of the same commit give the same packages, byte for byte: the
 # tracked files are copied twice, to folders of different names and depths,
 # and each copy makes its packages (scripts/make_packages.sh, the program
-# alone, no tests), the second one with another umask, time zone and locale.
+# alone, no tests, and the web page's archive), the second one with another umask, time zone and locale.
 # Both take the commit's time as SOURCE_DATE_EPOCH, as a build in the clone
 # does. Where a package differs, what differs in it is shown: its members, then
 # the files inside.
