@@ -117,7 +117,7 @@ mpf_class shownValue(double det) {
 
 struct Result {
   double shownError, firstError;  // of DET as shown (16 digits) and of D1
-  double kappa, bound;            // the first pass's condition and error bound
+  double kappa, bound, condition; // the first pass's bound, and the 1-norm condition where it is needed
   bool singular, shownZero;
   bool before;  // warned by the second pass's pivots and the agreement test alone
   bool warned;  // warned now, as the program warns
@@ -138,9 +138,10 @@ Result measure(const Case& c) {
   double EPS = 0, TOL = 0, DET = 0, D1 = 0, D2 = 0;
   bool flag = false, firstFlag = false, pivotFlag = false;
   double H2 = 0;
-  int H2EXP = 0, S[MAX_ORDER];
+  int H2EXP = 0;
+  static thread_local korap::Scales scales;
   korap::hadamardSquare(A, c.n, H2, H2EXP);
-  korap::columnScales(A, c.n, S);
+  korap::equilibrate(A, c.n, scales);
   {
     // The program keeps the first pass's eliminations in one static record, so
     // the workers take turns at the passes; the exact determinants, which take
@@ -156,7 +157,7 @@ Result measure(const Case& c) {
     std::fputs("accuracy: the second pass is not the program's\n", stderr);
     std::exit(1);
   }
-  korap::firstPassError(first, E, c.n, EPS, S, out.kappa, out.bound);
+  korap::firstPassError(first, E, c.n, EPS, scales, out.kappa, out.bound, out.condition);
   bool before = pivotFlag;
   korap::stabilityRule(D1, DET, H2, H2EXP, before);
   out.before = before;
@@ -212,7 +213,7 @@ Tally printFamily(const Family& f, const std::vector<Case>& cases, const std::ve
       t.offBefore += r.before;
       t.offNow += r.warned;
       // Shown as 0 for a matrix singular to working precision: the one exception.
-      t.offExempt += !r.warned && r.shownZero && r.kappa >= 1e16;
+      t.offExempt += !r.warned && r.shownZero && r.condition >= 1e16;
     }
     if (r.shownError < ACCURATE) {
       ++t.accurate;
@@ -250,8 +251,8 @@ int main(int argc, char** argv) {
   if (argc > 2 && std::string(argv[2]) == "cases")
     for (size_t k = 0; k < cases.size(); ++k) {
       const Result& r = results[k];
-      std::printf("case %d N %d shown %.2e first %.2e kappa %.2e bound %.2e before %d warned %d singular %d\n",
-                  cases[k].family, cases[k].n, r.shownError, r.firstError, r.kappa, r.bound, r.before, r.warned,
+      std::printf("case %d N %d shown %.2e first %.2e kappa %.2e bound %.2e condition %.2e before %d warned %d singular %d\n",
+                  cases[k].family, cases[k].n, r.shownError, r.firstError, r.kappa, r.bound, r.condition, r.before, r.warned,
                   r.singular);
     }
   Tally all, wellPosed, singular;
@@ -268,7 +269,7 @@ int main(int argc, char** argv) {
     const Result& r = results[k];
     if (!r.singular || !r.shownZero) continue;
     newOnSingular += r.warned && !r.before;
-    smallestSingular = std::min(smallestSingular, r.kappa);
+    smallestSingular = std::min(smallestSingular, r.condition);
   }
   std::printf("matrices %zu\n", cases.size());
   std::printf("off by more than 1e-3: %d, warned before %d, now %d; unwarned now: %d shown as 0 for a matrix singular "

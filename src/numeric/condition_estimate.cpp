@@ -90,24 +90,40 @@ void solveTransposed(const Reduction& R, Vector& b, bool& beyond) {
   }
 }
 
-// The operator whose 1-norm is estimated, B = diag(w) A^-T D^-1, and its
-// transpose D^-1 A^-1 diag(w). D^-1 multiplies element j by 2^S(j).
+// The operator whose 1-norm is estimated: B x = v o 2^out o A^-1 (2^in o x),
+// or with A^-T in place of A^-1, o the product element by element, 2^in the
+// powers of two of the exponents in; v the weights, none when null.
 struct Operator {
   const Reduction& R;
-  const int (&S)[MAX_ORDER];
-  const double (&w)[MAX_ORDER];
+  bool transposed;
+  const int (&in)[MAX_ORDER];
+  const int* out;    // null: no scaling of the result
+  const double* v;   // null: no weights
 };
 
+void scale(Vector& x, const int* e, const double* v, int n, bool& beyond) {
+  for (int i = 0; i < n; ++i) {
+    if (e != nullptr) x[i] = guarded(scaled(x[i], e[i]), beyond);
+    if (v != nullptr) x[i] = guarded(multiply(x[i], v[i]), beyond);
+  }
+}
+
 void applyB(const Operator& B, Vector& x, bool& beyond) {
-  for (int j = 1; j <= B.R.N; ++j) x[j - 1] = guarded(scaled(x[j - 1], B.S[j - 1]), beyond);
-  solveTransposed(B.R, x, beyond);
-  for (int k = 1; k <= B.R.N; ++k) x[k - 1] = guarded(multiply(x[k - 1], B.w[k - 1]), beyond);
+  scale(x, B.in, nullptr, B.R.N, beyond);
+  if (B.transposed)
+    solveTransposed(B.R, x, beyond);
+  else
+    solve(B.R, x, beyond);
+  scale(x, B.out, B.v, B.R.N, beyond);
 }
 
 void applyBTransposed(const Operator& B, Vector& x, bool& beyond) {
-  for (int k = 1; k <= B.R.N; ++k) x[k - 1] = guarded(multiply(x[k - 1], B.w[k - 1]), beyond);
-  solve(B.R, x, beyond);
-  for (int j = 1; j <= B.R.N; ++j) x[j - 1] = guarded(scaled(x[j - 1], B.S[j - 1]), beyond);
+  scale(x, B.out, B.v, B.R.N, beyond);
+  if (B.transposed)
+    solve(B.R, x, beyond);
+  else
+    solveTransposed(B.R, x, beyond);
+  scale(x, B.in, nullptr, B.R.N, beyond);
 }
 
 // sum_i |x(i)|, each term at most 2^1000, so the sum of 99 stays a double.
@@ -137,7 +153,88 @@ bool sameSigns(const Vector& x, Vector& sign, int n) {
   return same;
 }
 
+// Hager's estimate of ||B||_1 from below, as Higham refined it: at most five
+// steps towards the unit vector where the gradient is steepest, then the
+// alternating vector; +infinity when a value on the way would exceed GUARD.
+double oneNormEstimate(const Operator& B) {
+  const int N = B.R.N;
+  bool beyond = false;
+  Vector x, sign = {};
+  // Start from the mean of the unit vectors.
+  const double mean = storeDouble(divide(fromDouble(1.0), static_cast<double>(N)));
+  for (int i = 0; i < N; ++i) x[i] = mean;
+  applyB(B, x, beyond);
+  double estimate = oneNorm(x, N);
+  if (N > 1 && !beyond) {
+    sameSigns(x, sign, N);
+    for (int i = 0; i < N; ++i) x[i] = sign[i];
+    applyBTransposed(B, x, beyond);
+    int j = largestAt(x, N);
+    // Until the signs repeat, the estimate stops growing or the gradient
+    // points back to where it came from.
+    for (int step = 2; !beyond; ++step) {
+      for (int i = 0; i < N; ++i) x[i] = 0.0;
+      x[j] = 1.0;
+      applyB(B, x, beyond);
+      const double previous = estimate;
+      estimate = oneNorm(x, N);
+      if (beyond || sameSigns(x, sign, N) || !(estimate > previous)) {
+        if (previous > estimate) estimate = previous;
+        break;
+      }
+      for (int i = 0; i < N; ++i) x[i] = sign[i];
+      applyBTransposed(B, x, beyond);
+      const int last = j;
+      j = largestAt(x, N);
+      if (beyond || !(x[last] != std::fabs(x[j])) || step >= MAX_STEPS) break;
+    }
+    // The alternating vector 1, -(1 + 1/(N-1)), ..., whose image catches what
+    // the unit vectors miss on some structured matrices.
+    if (!beyond) {
+      for (int i = 0; i < N; ++i) {
+        const double ramp =
+            storeDouble(add(divide(fromDouble(static_cast<double>(i)), static_cast<double>(N - 1)), 1.0));
+        x[i] = i % 2 == 0 ? ramp : -ramp;
+      }
+      applyB(B, x, beyond);
+      const double alternating = storeDouble(divide(multiply(oneNorm(x, N), 2.0), static_cast<double>(3 * N)));
+      if (alternating > estimate) estimate = alternating;
+    }
+  }
+  return beyond ? std::numeric_limits<double>::infinity() : estimate;
+}
+
 }  // namespace
+
+void equilibrate(const SquareMatrix& M, const int& N, Scales& scales) {
+  assert(1 <= N && N <= MAX_ORDER);
+  columnScales(M, N, scales.column);
+  // Row i's largest magnitude once the columns are scaled: the exponents of
+  // the elements less those of their columns, as scaling by 2^-S keeps the
+  // significand.
+  for (int i = 1; i <= N; ++i) {
+    bool any = false;
+    int largest = 0;
+    for (int j = 1; j <= N; ++j) {
+      const double a = at(M, i, j);
+      if (a == 0.0) continue;
+      const int e = binaryExponent(a) - scales.column[j - 1];
+      if (!any || e > largest) largest = e;
+      any = true;
+    }
+    scales.row[i - 1] = largest;
+  }
+  // The largest column sum of 2^-R(i) |M(i,j)| 2^-S(j), each element below 2.
+  double norm = 0.0;
+  for (int j = 1; j <= N; ++j) {
+    Extended sum = fromDouble(0.0);
+    for (int i = 1; i <= N; ++i)
+      sum = add(sum, storeDouble(scaled(std::fabs(at(M, i, j)), -scales.row[i - 1] - scales.column[j - 1])));
+    const double column = storeDouble(sum);
+    if (column > norm) norm = column;
+  }
+  scales.norm = norm;
+}
 
 void columnScales(const SquareMatrix& M, const int& N, int (&S)[MAX_ORDER]) {
   assert(1 <= N && N <= MAX_ORDER);
@@ -194,51 +291,19 @@ void conditionEstimate(const SquareMatrix& L, const Eliminations& E, const int& 
                        const int (&S)[MAX_ORDER], const double (&w)[MAX_ORDER], double& KAPPA) {
   assert(1 <= N && N <= MAX_ORDER);
   const Reduction R{L, E, N, TOL};
-  const Operator B{R, S, w};
-  bool beyond = false;
-  Vector x, sign = {};
+  // B = diag(w) A^-T D^-1, whose 1-norm is the infinity norm of D^-1 A^-1 diag(w).
+  KAPPA = oneNormEstimate(Operator{R, true, S, nullptr, w});
+}
 
-  // Start from the mean of the unit vectors.
-  const double mean = storeDouble(divide(fromDouble(1.0), static_cast<double>(N)));
-  for (int i = 0; i < N; ++i) x[i] = mean;
-  applyB(B, x, beyond);
-  double estimate = oneNorm(x, N);
-  if (N > 1 && !beyond) {
-    sameSigns(x, sign, N);
-    for (int i = 0; i < N; ++i) x[i] = sign[i];
-    applyBTransposed(B, x, beyond);
-    int j = largestAt(x, N);
-    // Move to the unit vector where the gradient is steepest, until the signs
-    // repeat, the estimate stops growing or the gradient points back.
-    for (int step = 2; !beyond; ++step) {
-      for (int i = 0; i < N; ++i) x[i] = 0.0;
-      x[j] = 1.0;
-      applyB(B, x, beyond);
-      const double previous = estimate;
-      estimate = oneNorm(x, N);
-      if (beyond || sameSigns(x, sign, N) || !(estimate > previous)) {
-        if (previous > estimate) estimate = previous;
-        break;
-      }
-      for (int i = 0; i < N; ++i) x[i] = sign[i];
-      applyBTransposed(B, x, beyond);
-      const int last = j;
-      j = largestAt(x, N);
-      if (beyond || !(x[last] != std::fabs(x[j])) || step >= MAX_STEPS) break;
-    }
-    // Higham's safeguard: the alternating vector 1, -(1 + 1/(N-1)), ..., whose
-    // image catches what the unit vectors miss on some structured matrices.
-    if (!beyond) {
-      for (int i = 0; i < N; ++i) {
-        const double ramp = storeDouble(add(divide(fromDouble(static_cast<double>(i)), static_cast<double>(N - 1)), 1.0));
-        x[i] = i % 2 == 0 ? ramp : -ramp;
-      }
-      applyB(B, x, beyond);
-      const double alternating = storeDouble(divide(multiply(oneNorm(x, N), 2.0), static_cast<double>(3 * N)));
-      if (alternating > estimate) estimate = alternating;
-    }
-  }
-  KAPPA = beyond ? std::numeric_limits<double>::infinity() : estimate;
+void oneNormCondition(const SquareMatrix& L, const Eliminations& E, const int& N, const double& TOL,
+                      const Scales& scales, double& CONDITION) {
+  assert(1 <= N && N <= MAX_ORDER);
+  const Reduction R{L, E, N, TOL};
+  // The inverse of 2^-R A 2^-S is 2^S A^-1 2^R.
+  const double inverse = oneNormEstimate(Operator{R, false, scales.row, scales.column, nullptr});
+  CONDITION = inverse == std::numeric_limits<double>::infinity()
+                  ? inverse
+                  : storeDouble(multiply(inverse, scales.norm));
 }
 
 }  // namespace korap

@@ -12,6 +12,28 @@
 
 namespace korap {
 
+// The powers of two that equilibrate the matrix as entered, 2^-R A 2^-S, and
+// the 1-norm of the equilibrated matrix.
+struct Scales {
+  int column[MAX_ORDER];  // S(j), columnScales
+  int row[MAX_ORDER];     // R(i): 2^R(i) <= max_j |A(i,j)| 2^-S(j) < 2^(R(i)+1), 0 for a zero row
+  double norm;            // || 2^-R A 2^-S ||_1, at most 2N
+};
+
+// equilibrate sets the column scales S, then the scales R of the rows of the
+// matrix with its columns scaled, then the 1-norm of the equilibrated matrix,
+// whose every row and column has its largest magnitude in [1, 2). Scaling the
+// rows of M by powers of two changes S only in what they are measured against;
+// the equilibrated matrix stays the same when its columns are scaled so.
+//
+//   rows (1, 1), (1, 1 + 2^-52)   -> S = (0, 0), R = (0, 0), norm = 2 + 2^-52
+//   rows (4, 0), (0, 2^-10)       -> S = (2, -10), R = (0, 0), norm = 1
+//
+//   M       [in] SquareMatrix, finite elements; only the leading block is read.
+//   N       [in] int, 1 <= N <= MAX_ORDER.
+//   scales  [out] Scales, for the first N rows and columns.
+void equilibrate(const SquareMatrix& M, const int& N, Scales& scales);
+
 // columnScales sets S(j) with 2^S(j) <= max_i |M(i,j)| < 2^(S(j)+1) for each
 // column j of the leading N x N block of M (0 for a zero column). The estimate
 // measures column j in units of 2^S(j), so scaling a column by a power of two
@@ -72,5 +94,17 @@ void roundingWeights(const SquareMatrix& L, const Eliminations& E, const int& N,
 //                    when a value on the way would exceed 2^1000.
 void conditionEstimate(const SquareMatrix& L, const Eliminations& E, const int& N, const double& TOL,
                        const int (&S)[MAX_ORDER], const double (&w)[MAX_ORDER], double& KAPPA);
+
+// oneNormCondition sets CONDITION to the 1-norm condition number of the
+// equilibrated matrix, || 2^-R A 2^-S ||_1 || (2^-R A 2^-S)^-1 ||_1, the second
+// factor estimated from below with Hager's estimator and the reduction:
+//
+//   rows (1, 1), (1, 1 + 2^-52)   -> (2 + 2^-52)^2 / 2^-52, about 1.8e16
+//
+//   L, E, N, TOL  [in] as for roundingWeights.
+//   scales        [in] Scales, equilibrate of the matrix as entered.
+//   CONDITION     [out] double; +infinity when a value on the way would exceed 2^1000.
+void oneNormCondition(const SquareMatrix& L, const Eliminations& E, const int& N, const double& TOL,
+                      const Scales& scales, double& CONDITION);
 
 }  // namespace korap

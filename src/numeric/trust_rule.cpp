@@ -27,7 +27,7 @@ constexpr double INFINITE = std::numeric_limits<double>::infinity();
 }  // namespace
 
 void firstPassError(const SquareMatrix& L, const Eliminations& E, const int& N, const double& TOL,
-                    const int (&S)[MAX_ORDER], double& KAPPA, double& ERROR) {
+                    const Scales& scales, double& KAPPA, double& ERROR, double& CONDITION) {
   assert(1 <= N && N <= MAX_ORDER);
   // The product of the diagonal as the pass forms it; a diagonal element at or
   // below TOL makes the reduction singular at its own precision.
@@ -37,7 +37,7 @@ void firstPassError(const SquareMatrix& L, const Eliminations& E, const int& N, 
   for (int j = 1; j <= N; ++j) {
     const double d = at(L, j, j);
     if (!(std::fabs(d) > TOL)) {
-      KAPPA = ERROR = INFINITE;
+      KAPPA = ERROR = CONDITION = INFINITE;
       return;
     }
     P = storeDouble(multiply(d, P));
@@ -47,25 +47,28 @@ void firstPassError(const SquareMatrix& L, const Eliminations& E, const int& N, 
 
   double w[MAX_ORDER];
   bool beyond = false;
-  roundingWeights(L, E, N, TOL, S, w, beyond);
+  roundingWeights(L, E, N, TOL, scales.column, w, beyond);
   bool rounded = false;  // did the elimination round anything at all?
   for (int i = 0; i < N; ++i) rounded = rounded || w[i] != 0.0;
   if (beyond) KAPPA = INFINITE;
   else if (!rounded) KAPPA = 0.0;
-  else conditionEstimate(L, E, N, TOL, S, w, KAPPA);
+  else conditionEstimate(L, E, N, TOL, scales.column, w, KAPPA);
 
   if (underflow || KAPPA == INFINITE) ERROR = INFINITE;
   else ERROR = storeDouble(add(multiply(KAPPA, ROUNDING_UNIT), storeDouble(product)));
+  CONDITION = 0.0;
+  if (ERROR > ERROR_LIMIT) oneNormCondition(L, E, N, TOL, scales, CONDITION);
 }
 
-void trustRule(const double& D1, const double& D2, const double& KAPPA, const double& ERROR, bool& unstableFlag) {
-  const bool singular = KAPPA >= SINGULAR_CONDITION;
-  if (ERROR > ERROR_LIMIT && !(singular && D2 == 0.0)) unstableFlag = true;
-  if (singular || D1 == 0.0) return;
+void trustRule(const double& D1, const double& D2, const double& ERROR, const double& CONDITION, bool& unstableFlag) {
+  if (ERROR > ERROR_LIMIT) {
+    if (!(CONDITION >= SINGULAR_CONDITION && D2 == 0.0)) unstableFlag = true;
+    return;
+  }
+  // The bound vouches for D1 (so D1 is not 0): does the second pass stray from it?
   const double d1 = std::fabs(D1);
   const Extended gap = subtract(D2, fromDouble(D1));
-  if (isGreater(gap, multiply(d1, RELATIVE_GAP)) || isLess(gap, multiply(-d1, RELATIVE_GAP)))
-    unstableFlag = true;
+  if (isGreater(gap, multiply(d1, RELATIVE_GAP)) || isLess(gap, multiply(-d1, RELATIVE_GAP))) unstableFlag = true;
 }
 
 }  // namespace korap

@@ -33,19 +33,19 @@ void twoPasses(SquareMatrix& A, SquareMatrix& B, const int& N, double& EPS, doub
   double H2 = 0.0;  // the squared Hadamard bound of the matrix as entered, H2 x 2^H2EXP
   int H2EXP = 0;
   hadamardSquare(B, N, H2, H2EXP);
-  int S[MAX_ORDER];  // the columns' scales, 2^S(j) <= max |B(i,j)| < 2^(S(j)+1)
-  columnScales(B, N, S);
+  static Scales scales;  // the powers of two that equilibrate the matrix as entered
+  equilibrate(B, N, scales);
   machineEpsilon(EPS);
   TOL = EPS;
   triangularize(A, N, MAX_ORDER, TOL, DET, unstableFlag, firstPass);
   const double D1 = DET;
-  double KAPPA = 0.0, ERROR = 0.0;  // the first pass's condition and error bound
-  firstPassError(A, firstPass, N, EPS, S, KAPPA, ERROR);
+  double KAPPA = 0.0, ERROR = 0.0, CONDITION = 0.0;  // the first pass's error bound, and the matrix's condition
+  firstPassError(A, firstPass, N, EPS, scales, KAPPA, ERROR, CONDITION);
   toleranceRule(D1, N, EPS, TOL);
   unstableFlag = false;
   triangularize(B, N, MAX_ORDER, TOL, DET, unstableFlag);
   stabilityRule(D1, DET, H2, H2EXP, unstableFlag);
-  trustRule(D1, DET, KAPPA, ERROR, unstableFlag);
+  trustRule(D1, DET, ERROR, CONDITION, unstableFlag);
 }
 
 }  // namespace korap

@@ -9,13 +9,13 @@ namespace korap {
 // twoPasses copies the matrix as entered, reduces it twice, keeps both
 // reductions and judges whether the second pass's determinant can be trusted:
 //
-//   B = A (leading N x N block);  H = Hadamard bound of B;  S = columnScales(B);
+//   B = A (leading N x N block);  H = Hadamard bound of B;  scales = equilibrate(B);
 //   EPS = machineEpsilon;  TOL = EPS;
 //   triangularize(A, N, 99, TOL, DET, unstableFlag, E);   D1 = DET
-//   firstPassError(A, E, N, EPS, S, KAPPA, ERROR);
+//   firstPassError(A, E, N, EPS, scales, KAPPA, ERROR, CONDITION);
 //   toleranceRule(D1, N, EPS, TOL);  unstableFlag = false;
 //   triangularize(B, N, 99, TOL, DET, unstableFlag);
-//   stabilityRule(D1, DET, H, unstableFlag);  trustRule(D1, DET, KAPPA, ERROR, unstableFlag);
+//   stabilityRule(D1, DET, H, unstableFlag);  trustRule(D1, DET, ERROR, CONDITION, unstableFlag);
 //
 //   A             [in,out] SquareMatrix. On entry the matrix as entered; on exit
 //                 the first pass's reduction. Only the leading N x N block is used.
