@@ -205,8 +205,8 @@ Tally printFamily(const Family& f, const std::vector<Case>& cases, const std::ve
     if (!r.singular) {
       shown.push_back(r.shownError);
       first.push_back(r.firstError);
-      if (std::isfinite(r.bound) && r.firstError > 1e-15) ratio.push_back(r.firstError / std::max(r.bound, 1e-300));
-      if (r.bound < 0.1 && r.firstError > r.bound && r.firstError > 1e-12) ++t.boundBelow;
+      if (r.bound < 0.1) ratio.push_back(r.firstError / r.bound);
+      if (r.bound < 0.1 && r.firstError > r.bound) ++t.boundBelow;
     }
     if (r.shownError > OFF) {
       ++t.off;
@@ -230,7 +230,7 @@ Tally printFamily(const Family& f, const std::vector<Case>& cases, const std::ve
               t.off, t.offBefore, t.offNow, t.offExempt);
   std::printf("  accurate (within 1e-10): %d, warned before %d, now %d\n", t.accurate, t.accurateBefore, t.accurateNow);
   if (!ratio.empty())
-    std::printf("  first pass's error / its bound: median %.1e worst %.1e\n", median(ratio), worst(ratio));
+    std::printf("  first pass's error / its bound, where below 0.1: median %.1e worst %.1e\n", median(ratio), worst(ratio));
   return t;
 }
 
@@ -279,5 +279,5 @@ int main(int argc, char** argv) {
               wellPosed.accurateBefore, wellPosed.accurateNow);
   std::printf("exactly singular matrices shown as 0: newly warned %d; smallest condition estimate among them %.2e\n",
               newOnSingular, smallestSingular);
-  std::printf("first pass off by more than a bound below 0.1 (beyond 1e-12): %d\n", all.boundBelow);
+  std::printf("first pass off by more than its bound, where it is below 0.1: %d\n", all.boundBelow);
 }

@@ -15,18 +15,19 @@ namespace korap {
 // the determinant of the matrix as entered, relative to it:
 //
 //   KAPPA = estimate of || D^-1 |A^-1| w ||_inf   (roundingWeights, conditionEstimate)
-//   ERROR = 2^-53 x KAPPA + the product's own rounding beyond 2^-53
+//   ERROR = 2^-53 x (KAPPA + N) + 2^-1074 / |P| for each subnormal partial product P
 //
 // 2^-53 x KAPPA is the first-order change of the determinant that the
-// elimination's rounding can cause, weighted by how the inverse carries it; over
-// every family of the accuracy benchmark it lay above the first pass's actual
-// error. The product of the diagonal adds 2^-1074 / |P| for each partial
-// product P that rounded into the subnormal range. When ERROR exceeds 1e-3,
+// elimination's rounding can cause, weighted by how the inverse carries it;
+// 2^-53 x N bounds the rounding of the N products of the diagonal, and a
+// partial product that rounded among the subnormals adds its last bit. Over
+// every family of the accuracy benchmark ERROR lay above the first pass's
+// actual error. When ERROR exceeds 1e-3,
 // CONDITION is the 1-norm condition of the equilibrated matrix
 // (oneNormCondition), by which the matrix is singular to working precision
 // from 1e16 up; otherwise it is not needed and left 0.
 //
-//   rows (2, 0), (0, 3)                  -> KAPPA = ERROR = 0 (nothing was rounded)
+//   rows (2, 0), (0, 3)                  -> KAPPA = 0 (nothing eliminated), ERROR = 2^-52
 //   rows (1, 1), (1, 1 + 2^-52)          -> KAPPA about 2^53, ERROR about 1,
 //                                           CONDITION about 1.8e16
 //   a diagonal element at or below TOL   -> KAPPA = ERROR = CONDITION = +infinity

@@ -54,13 +54,14 @@ TEST(FirstPassError, ExactCases) {
     Bound bound;
   };
   const Case cases[] = {
-      {"nothing rounded", {{2, 0}, {0, 3}}, {0, 0, 0}},
+      // Nothing eliminated: only the two products of the diagonal round.
+      {"nothing eliminated", {{2, 0}, {0, 3}}, {0, 0x1p-52, 0}},
       {"a zero pivot: singular at the pass's precision", {{1, 2}, {2, 4}}, {INF, INF, INF}},
       {"a diagonal element at the tolerance", {{EPS, 0}, {0, 1}}, {INF, INF, INF}},
       // (2^-60)^18 = 2^-1080 underflows to 0: the 0 says nothing of the determinant.
       {"the determinant underflows", diagonal(18, 0x1p-60, 0x1p-60), {0, INF, 1}},
       // (2^-60)^17 x 2^-40 = 2^-1060, a subnormal: its last bit is 2^-14 of it.
-      {"the determinant is subnormal", diagonal(18, 0x1p-40, 0x1p-60), {0, 0x1p-14, 0}},
+      {"the determinant is subnormal", diagonal(18, 0x1p-40, 0x1p-60), {0, 0x1p-14 + 18 * 0x1p-53, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -77,7 +78,7 @@ TEST(FirstPassError, ExactCases) {
 TEST(FirstPassError, NearlySingularRows) {
   const Bound b = firstPassBound({{1, 1}, {1, 1 + 0x1p-52}});
   EXPECT_NEAR(b.kappa, 0x1p53, 0x1p53 * 1e-6);
-  EXPECT_EQ(b.error, b.kappa * 0x1p-53);
+  EXPECT_EQ(b.error, (b.kappa + 2) * 0x1p-53);
   EXPECT_NEAR(b.condition, 0x1p54, 0x1p54 * 1e-6);
 }
 
