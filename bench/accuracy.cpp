@@ -226,11 +226,13 @@ Tally printFamily(const Family& f, const std::vector<Case>& cases, const std::ve
   if (!shown.empty())
     std::printf("  relative error  shown: median %.1e worst %.1e   first pass: median %.1e worst %.1e\n", median(shown),
                 worst(shown), median(first), worst(first));
-  std::printf("  off by more than 1e-3: %d, warned before %d, now %d; unwarned: shown as 0, singular to working precision %d\n",
+  std::printf("  off by more than 1e-3: %d, warned before %d, now %d; "
+              "unwarned: shown as 0, singular to working precision %d\n",
               t.off, t.offBefore, t.offNow, t.offExempt);
   std::printf("  accurate (within 1e-10): %d, warned before %d, now %d\n", t.accurate, t.accurateBefore, t.accurateNow);
   if (!ratio.empty())
-    std::printf("  first pass's error / its bound, where below 0.1: median %.1e worst %.1e\n", median(ratio), worst(ratio));
+    std::printf("  first pass's error / its bound, where below 0.1: median %.1e worst %.1e\n", median(ratio),
+                worst(ratio));
   return t;
 }
 
@@ -251,9 +253,10 @@ int main(int argc, char** argv) {
   if (argc > 2 && std::string(argv[2]) == "cases")
     for (size_t k = 0; k < cases.size(); ++k) {
       const Result& r = results[k];
-      std::printf("case %d N %d shown %.2e first %.2e kappa %.2e bound %.2e condition %.2e before %d warned %d singular %d\n",
-                  cases[k].family, cases[k].n, r.shownError, r.firstError, r.kappa, r.bound, r.condition, r.before, r.warned,
-                  r.singular);
+      std::printf("case %d N %d shown %.2e first %.2e kappa %.2e bound %.2e condition %.2e before %d warned %d "
+                  "singular %d\n",
+                  cases[k].family, cases[k].n, r.shownError, r.firstError, r.kappa, r.bound, r.condition, r.before,
+                  r.warned, r.singular);
     }
   Tally all, wellPosed, singular;
   int family = 0;

@@ -41,8 +41,11 @@ void firstPassError(const SquareMatrix& L, const Eliminations& E, const int& N, 
       return;
     }
     P = storeDouble(multiply(d, P));
-    if (P == 0.0) underflow = true;  // the product of pivots above TOL rounded to 0
-    else if (std::fabs(P) < SMALLEST_NORMAL) product = add(divide(fromDouble(SMALLEST_SUBNORMAL), std::fabs(P)), storeDouble(product));
+    if (P == 0.0) {
+      underflow = true;  // the product of pivots above TOL rounded to 0
+    } else if (std::fabs(P) < SMALLEST_NORMAL) {
+      product = add(divide(fromDouble(SMALLEST_SUBNORMAL), std::fabs(P)), storeDouble(product));
+    }
   }
 
   double w[MAX_ORDER];
@@ -55,7 +58,8 @@ void firstPassError(const SquareMatrix& L, const Eliminations& E, const int& N, 
   else conditionEstimate(L, E, N, TOL, scales.column, w, KAPPA);
 
   if (underflow || KAPPA == INFINITE) ERROR = INFINITE;
-  else ERROR = storeDouble(add(multiply(storeDouble(add(fromDouble(KAPPA), N)), ROUNDING_UNIT), storeDouble(product)));
+  else ERROR = storeDouble(add(multiply(storeDouble(add(fromDouble(KAPPA), static_cast<double>(N))), ROUNDING_UNIT),
+                               storeDouble(product)));
   CONDITION = 0.0;
   if (ERROR > ERROR_LIMIT) oneNormCondition(L, E, N, TOL, scales, CONDITION);
 }

@@ -282,7 +282,8 @@ INSTANTIATE_TEST_SUITE_P(
         // pass drops 2^-60 and shows 2^-19, twice the determinant 2^-20, which the
         // first pass has exactly; |D1| = 2^-60 x H, far below the agreement test's
         // noise level.
-        TrustRun{"GradedSecondPassStrays", typed({{"1.9073486328125e-06", "8.673617379884035e-19"}, {"1099511627776", "1"}}),
+        TrustRun{"GradedSecondPassStrays",
+                 typed({{"1.9073486328125e-06", "8.673617379884035e-19"}, {"1099511627776", "1"}}),
                  "  1.907348632812500E-006", "  8.673617379884035E-015", true},
         // Rows (1, 2, 3), (4, 5, 6), (7, 8, 9 + 1e-13): a singular matrix changed by
         // 1e-13. Shown -2.990941e-13 for -2.984279e-13, off by 2.2e-3.
