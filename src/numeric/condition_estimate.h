@@ -86,7 +86,7 @@ void roundingWeights(const SquareMatrix& L, const Eliminations& E, const int& N,
 // and scaling of columns by powers of two leave unchanged:
 //
 //   A diagonal                                  -> 1
-//   A = rows (1, 0), (-2, 1)                    -> cond = 5
+//   A = rows (1, 0), (-2, 1): d = (1/2, 1)       -> cond = max(1, 3) = 3
 //   Hilbert matrix of order 4                   -> its cond from the exact inverse
 //
 //   L, E, N, TOL, S  [in] as for roundingWeights; w [in] non-negative weights.
