@@ -6,13 +6,11 @@
 // arithmetic, so the outcome is the same on every machine.
 #include "numeric/stability_rule.h"
 
-#include <bit>
 #include <cassert>
 #include <cmath>
-#include <cstdint>
 
 #include "numeric/extended.h"
-#include "textio/library_gaps.h"
+#include "numeric/powers_of_two.h"
 
 namespace korap {
 
@@ -20,29 +18,6 @@ namespace {
 
 constexpr double RELATIVE_GAP = 0x1p-20;  // the passes disagree beyond this part of D1
 constexpr int NOISE_EXPONENT = -100;      // D1^2 stands clear of the noise above 2^-100 x H^2
-
-// e with |x| = m x 2^e and 1 <= m < 2, for a finite non-zero double x,
-// subnormals included.
-int binaryExponent(double x) {
-  const std::uint64_t bits = bitCast<std::uint64_t>(x) & ~(1ull << 63);
-  const int biased = static_cast<int>(bits >> 52);
-  if (biased != 0) return biased - 1023;
-  return -1074 + (63 - std::countl_zero(bits));  // fraction x 2^-1074
-}
-
-// 2^e as a double, -1022 <= e <= 1023.
-double powerOfTwo(int e) {
-  assert(-1022 <= e && e <= 1023);
-  return bitCast<double>(static_cast<std::uint64_t>(e + 1023) << 52);
-}
-
-// x x 2^s in the extended format, exact for |s| <= 2044: two factors, since a
-// double power of two reaches only 2^1023, while the extended range reaches
-// every double scaled by such a factor.
-Extended scaled(double x, int s) {
-  const int first = s / 2;
-  return multiply(multiply(x, powerOfTwo(first)), powerOfTwo(s - first));
-}
 
 }  // namespace
 

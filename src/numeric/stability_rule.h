@@ -40,11 +40,13 @@ void hadamardSquare(const SquareMatrix& M, const int& N, double& H2, int& H2EXP)
 // cannot explain. An exactly singular matrix leaves rounding noise in D1 (never
 // above 2^-52.6 x H over some 18,000 singular integer matrices of orders 3 to
 // 99), so a D1 at or below 2^-50 x H (8.9e-16 x H) cannot be told from it and
-// is left alone: zero and every other value at that level never warn.
+// is left alone here: zero and every other value at that level never warn by
+// this rule. The first pass's error bound (trust_rule.h) tells such a D1 from
+// noise where this rule cannot.
 //
 //   D1 = 3 x 2^-40,  D2 = 0,              H = 1       -> set
 //   D1 = 1,          D2 = 1 + 2^-20,      H = 1       -> left (a change of exactly 2^-20)
-//   D1 = 2^-52,      D2 = 0,              H = 2       -> left (D1 is noise: rows (1,1), (1, 1 + 2^-52))
+//   D1 = 2^-52,      D2 = 0,              H = 2       -> left (D1 at the noise level: rows (1,1), (1, 1 + 2^-52))
 //   D1 = 0,          D2 = anything                    -> left
 //
 //   D1, D2        [in] double, finite.

@@ -12,8 +12,12 @@
 
 namespace korap {
 
-void triangularize(SquareMatrix& M, const int& N, const int& LD, const double& TOL, double& DET,
-                   bool& unstableFlag) {
+namespace {
+
+// The reduction, with the elements above each pivot kept in *E when E is given.
+// Inlined into both entry points, so the one without E carries no test of it.
+[[gnu::always_inline]] inline void reduce(SquareMatrix& M, const int& N, const int& LD, const double& TOL,
+                                          double& DET, bool& unstableFlag, Eliminations* E) {
   // Past MAX_ORDER the last element, (N-1) x LD + (N-1), would lie beyond the storage.
   assert(1 <= N && N <= LD && LD <= MAX_ORDER);
   assert(TOL >= 0.0);
@@ -40,6 +44,11 @@ void triangularize(SquareMatrix& M, const int& N, const int& LD, const double& T
         m(r, L) = -m(p, L);
         m(p, L) = t;
       }
+    }
+
+    if (E != nullptr) {
+      E->pivotRow[p - 1] = r;
+      for (int i = 1; i < p; ++i) E->above[(p - 1) * MAX_ORDER + (i - 1)] = m(i, p);
     }
 
     // Step 4: is the pivot usable?
@@ -84,6 +93,18 @@ void triangularize(SquareMatrix& M, const int& N, const int& LD, const double& T
       break;
     }
   }
+}
+
+}  // namespace
+
+void triangularize(SquareMatrix& M, const int& N, const int& LD, const double& TOL, double& DET,
+                   bool& unstableFlag) {
+  reduce(M, N, LD, TOL, DET, unstableFlag, nullptr);
+}
+
+void triangularize(SquareMatrix& M, const int& N, const int& LD, const double& TOL, double& DET,
+                   bool& unstableFlag, Eliminations& E) {
+  reduce(M, N, LD, TOL, DET, unstableFlag, &E);
 }
 
 }  // namespace korap

@@ -43,4 +43,30 @@ namespace korap {
 void triangularize(SquareMatrix& M, const int& N, const int& LD, const double& TOL, double& DET,
                    bool& unstableFlag);
 
+// What a reduction leaves out of the reduced matrix, for a caller that needs
+// its factors. The elimination forms no multipliers and clears the column above
+// each pivot, so the elements that stood there when the pivot was taken are
+// kept here instead, with the row each pivot came from:
+//
+//   above(i, p) = M(i, p) after the exchange of column p's step, i < p
+//   pivotRow(p) = r, the row exchanged with row p (p itself when none was)
+//
+// for every column step p. Together with the reduced matrix L they give the
+// reduction as A = S_N^-1 E_N^-1 ... S_2^-1 E_2^-1 L, S_p the sign-keeping
+// exchange of rows r and p and E_p the subtraction of above(i, p) / L(p, p)
+// times row p from each row i < p whose above(i, p) exceeded the tolerance.
+struct Eliminations {
+  double above[MAX_ORDER * MAX_ORDER];  // above(i, p) at (p - 1) x MAX_ORDER + (i - 1)
+  int pivotRow[MAX_ORDER];              // pivotRow(p) at p - 1
+};
+
+// triangularize as above, and E receives the elements above each pivot and the
+// pivot rows of the column steps. Every bit of M, DET and unstableFlag is what
+// the call without E gives.
+//
+//   E  [out] Eliminations. above(i, p) for i < p and pivotRow(p) of every column
+//      step p (N, ..., 2, or 1 when N = 1); nothing else is written.
+void triangularize(SquareMatrix& M, const int& N, const int& LD, const double& TOL, double& DET,
+                   bool& unstableFlag, Eliminations& E);
+
 }  // namespace korap

@@ -1,18 +1,29 @@
 // SPDX-License-Identifier: MIT
 // The run's numerical sequence: copy, precision unit, first pass, tolerance
-// rule, second pass, and the test of the two passes' agreement. The first
-// determinant lives only until the rules have used it, the first pass's flag
-// only until the second pass starts.
+// rule, second pass, and the tests of the two passes' agreement and of the
+// first pass's own error bound. The first determinant lives only until the
+// rules have used it, the first pass's flag only until the second pass starts.
+// What the first pass's elimination leaves out of its matrix is kept in a
+// static record of its own for the bound, so the reduction of A stays exactly
+// what it is without it.
 #include "numeric/two_passes.h"
 
 #include <cassert>
 
+#include "numeric/condition_estimate.h"
 #include "numeric/machine_epsilon.h"
 #include "numeric/stability_rule.h"
 #include "numeric/tolerance_rule.h"
 #include "numeric/triangularize.h"
+#include "numeric/trust_rule.h"
 
 namespace korap {
+
+namespace {
+
+Eliminations firstPass;  // the elements above the first pass's pivots, and its pivot rows
+
+}  // namespace
 
 void twoPasses(SquareMatrix& A, SquareMatrix& B, const int& N, double& EPS, double& TOL, double& DET,
                bool& unstableFlag) {
@@ -22,14 +33,19 @@ void twoPasses(SquareMatrix& A, SquareMatrix& B, const int& N, double& EPS, doub
   double H2 = 0.0;  // the squared Hadamard bound of the matrix as entered, H2 x 2^H2EXP
   int H2EXP = 0;
   hadamardSquare(B, N, H2, H2EXP);
+  static Scales scales;  // the powers of two that equilibrate the matrix as entered
+  equilibrate(B, N, scales);
   machineEpsilon(EPS);
   TOL = EPS;
-  triangularize(A, N, MAX_ORDER, TOL, DET, unstableFlag);
+  triangularize(A, N, MAX_ORDER, TOL, DET, unstableFlag, firstPass);
   const double D1 = DET;
+  double KAPPA = 0.0, ERROR = 0.0, CONDITION = 0.0;  // the first pass's error bound, and the matrix's condition
+  firstPassError(A, firstPass, N, EPS, scales, KAPPA, ERROR, CONDITION);
   toleranceRule(D1, N, EPS, TOL);
   unstableFlag = false;
   triangularize(B, N, MAX_ORDER, TOL, DET, unstableFlag);
   stabilityRule(D1, DET, H2, H2EXP, unstableFlag);
+  trustRule(D1, DET, ERROR, CONDITION, unstableFlag);
 }
 
 }  // namespace korap

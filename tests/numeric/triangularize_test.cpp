@@ -107,6 +107,60 @@ TEST(Triangularize, WorkedExamplesAndEdges) {
   }
 }
 
+// With the record of the eliminations, every bit of the result is what the
+// plain call gives, for every case of the table and a random order-99 matrix.
+TEST(Triangularize, RecordingChangesNothing) {
+  static Eliminations E;
+  auto same = [](SquareMatrix M, int n, double tol) {
+    SquareMatrix R = M;
+    double det = 1, detR = 2;
+    bool flag = false, flagR = false;
+    triangularize(M, n, MAX_ORDER, tol, det, flag);
+    triangularize(R, n, MAX_ORDER, tol, detR, flagR, E);
+    EXPECT_EQ(bitsOf(detR), bitsOf(det));
+    EXPECT_EQ(flagR, flag);
+    for (int k = 0; k < MAX_ORDER * MAX_ORDER; ++k) ASSERT_EQ(bitsOf(R.cell[k]), bitsOf(M.cell[k])) << "cell " << k;
+  };
+  for (const Case& c : CASES) {
+    SCOPED_TRACE(c.edge);
+    SquareMatrix M;
+    for (int i = 1; i <= c.n; ++i)
+      for (int j = 1; j <= c.n; ++j) at(M, i, j) = c.in[i - 1][j - 1];
+    same(M, c.n, c.tol);
+  }
+  std::mt19937_64 gen(20261225);
+  SquareMatrix M;
+  for (int i = 1; i <= 99; ++i)
+    for (int j = 1; j <= 99; ++j) at(M, i, j) = static_cast<double>(gen() >> 11) * 0x1p-52 - 1.0;
+  same(M, 99, EPS);
+}
+
+// The record of the worked example with exchanges in two columns: column 3
+// takes its pivot from row 1, which leaves (-2, -4, -1) above the pivot row
+// and (3, 1, 2) in row 2; column 2 takes it from row 1 again, after which row
+// 1 is (-2.5, -0.0).
+TEST(Triangularize, RecordsTheElementsAboveEachPivot) {
+  static Eliminations E;
+  SquareMatrix M;
+  const double rows[3][3] = {{1, 2, 4}, {3, 1, 2}, {2, 4, 1}};
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) at(M, i, j) = rows[i - 1][j - 1];
+  double DET = 0;
+  bool flag = false;
+  triangularize(M, 3, MAX_ORDER, EPS, DET, flag, E);
+  EXPECT_EQ(DET, 35);
+  EXPECT_EQ(E.pivotRow[2], 1);
+  EXPECT_EQ(E.pivotRow[1], 1);
+  EXPECT_EQ(E.above[2 * MAX_ORDER + 0], -1);  // above(1, 3)
+  EXPECT_EQ(E.above[2 * MAX_ORDER + 1], 2);   // above(2, 3)
+  EXPECT_EQ(bitsOf(E.above[1 * MAX_ORDER + 0]), bitsOf(-0.0));  // above(1, 2)
+
+  // Order 1: one column step, its own pivot row.
+  at(M, 1, 1) = 5;
+  triangularize(M, 1, MAX_ORDER, EPS, DET, flag, E);
+  EXPECT_EQ(E.pivotRow[0], 1);
+}
+
 // The double product of the pinned determinant rounds differently, so the table
 // case above tells an extended product from a plain one.
 TEST(Triangularize, PinnedCasesDifferFromDoubleArithmetic) {

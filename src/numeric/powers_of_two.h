@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+// Powers of two for the numerical core's scaling: the binary exponent of a
+// double, read from its bits, and multiplication by 2^s through the extended
+// arithmetic, for magnitudes that lie beyond the double range once scaled. The
+// passes' agreement test and the first pass's condition estimate scale by them,
+// so every scaled value is exact and the same on every machine.
+#pragma once
+
+#include <bit>
+#include <cassert>
+#include <cstdint>
+
+#include "numeric/extended.h"
+#include "textio/library_gaps.h"
+
+namespace korap {
+
+// e with |x| = m x 2^e and 1 <= m < 2, for a finite non-zero double x,
+// subnormals included.
+inline int binaryExponent(double x) {
+  const std::uint64_t bits = bitCast<std::uint64_t>(x) & ~(1ull << 63);
+  const int biased = static_cast<int>(bits >> 52);
+  if (biased != 0) return biased - 1023;
+  return -1074 + (63 - std::countl_zero(bits));  // fraction x 2^-1074
+}
+
+// 2^e as a double, -1022 <= e <= 1023.
+inline double powerOfTwo(int e) {
+  assert(-1022 <= e && e <= 1023);
+  return bitCast<double>(static_cast<std::uint64_t>(e + 1023) << 52);
+}
+
+// x x 2^s in the extended format, exact for |s| <= 2044: two factors, since a
+// double power of two reaches only 2^1023, while the extended range reaches
+// every double scaled by such a factor.
+inline Extended scaled(double x, int s) {
+  const int first = s / 2;
+  return multiply(multiply(x, powerOfTwo(first)), powerOfTwo(s - first));
+}
+
+}  // namespace korap

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+// The first pass's error bound and the rule that turns it into the warning.
+// The limits are doubles compared with doubles, and every value behind them
+// comes from the extended arithmetic, so the decision is the same on every
+// machine.
+#include "numeric/trust_rule.h"
+
+#include <cassert>
+#include <cmath>
+#include <limits>
+
+#include "numeric/condition_estimate.h"
+#include "numeric/extended.h"
+
+namespace korap {
+
+namespace {
+
+constexpr double ERROR_LIMIT = 1e-3;        // a result that may be off by more is warned
+constexpr double SINGULAR_CONDITION = 1e16;  // singular to working precision from here up
+constexpr double RELATIVE_GAP = 0x1p-20;     // the passes disagree beyond this part of D1
+constexpr double ROUNDING_UNIT = 0x1p-53;    // of a row operation stored to a double
+constexpr double SMALLEST_SUBNORMAL = 0x1p-1074;
+constexpr double SMALLEST_NORMAL = 0x1p-1022;
+constexpr double INFINITE = std::numeric_limits<double>::infinity();
+
+}  // namespace
+
+void firstPassError(const SquareMatrix& L, const Eliminations& E, const int& N, const double& TOL,
+                    const Scales& scales, double& KAPPA, double& ERROR, double& CONDITION) {
+  assert(1 <= N && N <= MAX_ORDER);
+  // The product of the diagonal as the pass forms it; a diagonal element at or
+  // below TOL makes the reduction singular at its own precision.
+  Extended product = fromDouble(0.0);  // the partial products' subnormal rounding
+  bool underflow = false;
+  double P = 1.0;
+  for (int j = 1; j <= N; ++j) {
+    const double d = at(L, j, j);
+    if (!(std::fabs(d) > TOL)) {
+      KAPPA = ERROR = CONDITION = INFINITE;
+      return;
+    }
+    P = storeDouble(multiply(d, P));
+    if (P == 0.0) {
+      underflow = true;  // the product of pivots above TOL rounded to 0
+    } else if (std::fabs(P) < SMALLEST_NORMAL) {
+      product = add(divide(fromDouble(SMALLEST_SUBNORMAL), std::fabs(P)), storeDouble(product));
+    }
+  }
+
+  double w[MAX_ORDER];
+  bool beyond = false;
+  roundingWeights(L, E, N, TOL, scales.column, w, beyond);
+  bool rounded = false;  // did the elimination round anything at all?
+  for (int i = 0; i < N; ++i) rounded = rounded || w[i] != 0.0;
+  if (beyond) KAPPA = INFINITE;
+  else if (!rounded) KAPPA = 0.0;
+  else conditionEstimate(L, E, N, TOL, scales.column, w, KAPPA);
+
+  if (underflow || KAPPA == INFINITE) ERROR = INFINITE;
+  else ERROR = storeDouble(add(multiply(storeDouble(add(fromDouble(KAPPA), static_cast<double>(N))), ROUNDING_UNIT),
+                               storeDouble(product)));
+  CONDITION = 0.0;
+  if (ERROR > ERROR_LIMIT) oneNormCondition(L, E, N, TOL, scales, CONDITION);
+}
+
+void trustRule(const double& D1, const double& D2, const double& ERROR, const double& CONDITION, bool& unstableFlag) {
+  if (ERROR > ERROR_LIMIT) {
+    if (!(CONDITION >= SINGULAR_CONDITION && D2 == 0.0)) unstableFlag = true;
+    return;
+  }
+  // The bound vouches for D1 (so D1 is not 0): does the second pass stray from it?
+  const double d1 = std::fabs(D1);
+  const Extended gap = subtract(D2, fromDouble(D1));
+  if (isGreater(gap, multiply(d1, RELATIVE_GAP)) || isLess(gap, multiply(-d1, RELATIVE_GAP))) unstableFlag = true;
+}
+
+}  // namespace korap

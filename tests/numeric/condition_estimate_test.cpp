@@ -1,0 +1,254 @@
+// SPDX-License-Identifier: MIT
+// The condition estimate from a reduction: on matrices of known condition
+// (diagonal, triangular, Hilbert's against its exact inverse) both estimates
+// meet the condition computed from the inverse; scaling columns by powers of
+// two changes neither; the rounding weights of small reductions worked by hand;
+// and a condition beyond 2^1000 comes out as infinite instead of overflowing.
+#include "numeric/condition_estimate.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "numeric/triangularize.h"
+
+namespace korap {
+namespace {
+
+constexpr double EPS = 0x1p-64;
+using Rows = std::vector<std::vector<double>>;
+
+SquareMatrix matrixOf(const Rows& rows) {
+  SquareMatrix M;
+  for (size_t i = 0; i < rows.size(); ++i)
+    for (size_t j = 0; j < rows.size(); ++j) at(M, static_cast<int>(i + 1), static_cast<int>(j + 1)) = rows[i][j];
+  return M;
+}
+
+// The first pass's reduction of rows, its eliminations and the scales of rows.
+struct Reduced {
+  int n;
+  SquareMatrix L;
+  Eliminations E;
+  Scales scales;
+};
+
+void reduce(const Rows& rows, Reduced& r) {
+  r.n = static_cast<int>(rows.size());
+  r.L = matrixOf(rows);
+  equilibrate(r.L, r.n, r.scales);
+  double det = 0;
+  bool flag = false;
+  triangularize(r.L, r.n, MAX_ORDER, EPS, det, flag, r.E);
+}
+
+// The condition from an inverse given exactly: max_j (|X| |A| d)_j / d_j with
+// d_j = 2^-S(j), and the 1-norm condition of 2^-R A 2^-S.
+struct Exact {
+  double componentwise, oneNorm;
+};
+
+Exact fromInverse(const Rows& a, const Rows& x, const Scales& s) {
+  const int n = static_cast<int>(a.size());
+  std::vector<long double> ad(n, 0.0L);
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < n; ++k) ad[i] += std::fabs(static_cast<long double>(a[i][k])) * std::ldexp(1.0L, -s.column[k]);
+  long double componentwise = 0, normA = 0, normX = 0;
+  for (int j = 0; j < n; ++j) {
+    long double sum = 0;
+    for (int k = 0; k < n; ++k) sum += std::fabs(static_cast<long double>(x[j][k])) * ad[k];
+    componentwise = std::max(componentwise, sum * std::ldexp(1.0L, s.column[j]));
+    long double columnA = 0, columnX = 0;
+    for (int i = 0; i < n; ++i) {
+      columnA += std::fabs(static_cast<long double>(a[i][j])) * std::ldexp(1.0L, -s.row[i] - s.column[j]);
+      columnX += std::fabs(static_cast<long double>(x[i][j])) * std::ldexp(1.0L, s.column[i] + s.row[j]);
+    }
+    normA = std::max(normA, columnA);
+    normX = std::max(normX, columnX);
+  }
+  return {static_cast<double>(componentwise), static_cast<double>(normA * normX)};
+}
+
+// Hilbert's matrix of order n as doubles, and its exact inverse, whose
+// elements are integers below 2^53 up to order 8.
+Rows hilbert(int n) {
+  Rows h(n, std::vector<double>(n));
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) h[i - 1][j - 1] = 1.0 / (i + j - 1);
+  return h;
+}
+
+long double binomial(int n, int k) {
+  long double b = 1;
+  for (int i = 1; i <= k; ++i) b = b * (n - k + i) / i;
+  return b;
+}
+
+Rows hilbertInverse(int n) {
+  Rows x(n, std::vector<double>(n));
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) {
+      const long double b = binomial(i + j - 2, i - 1);
+      const long double v = (i + j - 1) * binomial(n + i - 1, n - j) * binomial(n + j - 1, n - i) * b * b;
+      x[i - 1][j - 1] = static_cast<double>((i + j) % 2 == 0 ? v : -v);
+    }
+  return x;
+}
+
+struct KnownCase {
+  const char* name;
+  Rows a, inverse;
+  double tolerance;  // relative, for an inverse of doubles that are not the exact matrix
+};
+
+TEST(ConditionEstimate, MatricesOfKnownCondition) {
+  std::vector<KnownCase> cases = {
+      {"diagonal", {{3, 0, 0}, {0, -0.5, 0}, {0, 0, 1e10}}, {{1.0 / 3, 0, 0}, {0, -2, 0}, {0, 0, 1e-10}}, 1e-15},
+      {"lower bidiagonal, no elimination", {{1, 0, 0}, {-2, 1, 0}, {0, -2, 1}}, {{1, 0, 0}, {2, 1, 0}, {4, 2, 1}}, 0},
+      {"upper triangular, eliminated from the last column",
+       {{1, -1, -1}, {0, 1, -1}, {0, 0, 1}},
+       {{1, 1, 2}, {0, 1, 1}, {0, 0, 1}},
+       0},
+      // The diagonal wins no column here: every step exchanges rows.
+      {"exchanges", {{0, 0, 1}, {0, 2, 0}, {4, 0, 0}}, {{0, 0, 0.25}, {0, 0.5, 0}, {1, 0, 0}}, 0},
+  };
+  for (int n = 2; n <= 8; ++n) cases.push_back({"Hilbert", hilbert(n), hilbertInverse(n), n * 1e-6});
+  for (const KnownCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.name << ", order " << c.a.size());
+    Reduced r;
+    reduce(c.a, r);
+    const Exact exact = fromInverse(c.a, c.inverse, r.scales);
+    // The weights |A| d make the componentwise estimate cond(A, d).
+    double w[MAX_ORDER] = {};
+    for (int i = 0; i < r.n; ++i)
+      for (int k = 0; k < r.n; ++k) w[i] += std::fabs(c.a[i][k]) * std::ldexp(1.0, -r.scales.column[k]);
+    double KAPPA = -1, CONDITION = -1;
+    conditionEstimate(r.L, r.E, r.n, EPS, r.scales.column, w, KAPPA);
+    oneNormCondition(r.L, r.E, r.n, EPS, r.scales, CONDITION);
+    EXPECT_NEAR(KAPPA, exact.componentwise, exact.componentwise * (c.tolerance + 1e-15));
+    EXPECT_NEAR(CONDITION, exact.oneNorm, exact.oneNorm * (c.tolerance + 1e-15));
+  }
+}
+
+// Rows (1, 1), (1, 1 + 2^-k): 1-norm condition (2 + 2^-k)^2 / 2^-k, on each side
+// of 1e16 for k = 51 and k = 52; the rows need no scaling.
+TEST(ConditionEstimate, OneNormConditionOfNearlySingularRows) {
+  for (int k : {51, 52}) {
+    SCOPED_TRACE(k);
+    const double e = std::ldexp(1.0, -k);
+    Reduced r;
+    reduce({{1, 1}, {1, 1 + e}}, r);
+    double CONDITION = 0;
+    oneNormCondition(r.L, r.E, 2, EPS, r.scales, CONDITION);
+    EXPECT_DOUBLE_EQ(CONDITION, (2 + e) * (2 + e) / e);
+    EXPECT_EQ(CONDITION >= 1e16, k == 52);
+  }
+}
+
+TEST(ConditionEstimate, Equilibration) {
+  Scales s;
+  SquareMatrix M = matrixOf({{4, 0}, {0, 0x1p-10}});
+  equilibrate(M, 2, s);
+  EXPECT_EQ(s.column[0], 2);
+  EXPECT_EQ(s.column[1], -10);
+  EXPECT_EQ(s.row[0], 0);
+  EXPECT_EQ(s.row[1], 0);
+  EXPECT_EQ(s.norm, 1.0);
+  M = matrixOf({{3, -0.25}, {-5, 0.125}});  // columns scaled by 2^-2 and 2^-2: rows (0.75, -1), (-1.25, 0.5)
+  equilibrate(M, 2, s);
+  EXPECT_EQ(s.column[0], 2);
+  EXPECT_EQ(s.column[1], -2);
+  EXPECT_EQ(s.row[0], 0);
+  EXPECT_EQ(s.row[1], 0);
+  EXPECT_EQ(s.norm, 2.0);  // 0.75 + 1.25
+}
+
+// Columns scaled by powers of two leave both estimates unchanged to the bit;
+// rows and columns graded over 2^-40 ... 2^40 leave them near the unscaled
+// ones, where the unscaled 1-norm condition grows beyond 1e20.
+TEST(ConditionEstimate, ScaleInvariance) {
+  const Rows base = {{4, -1, 2, 1}, {1, 5, -2, 1}, {-2, 1, 6, -1}, {1, 2, 1, 3}};
+  auto estimates = [](const Rows& a, double& kappa, double& condition) {
+    Reduced r;
+    reduce(a, r);
+    double w[MAX_ORDER];
+    bool beyond = false;
+    roundingWeights(r.L, r.E, r.n, EPS, r.scales.column, w, beyond);
+    ASSERT_FALSE(beyond);
+    conditionEstimate(r.L, r.E, r.n, EPS, r.scales.column, w, kappa);
+    oneNormCondition(r.L, r.E, r.n, EPS, r.scales, condition);
+  };
+  double kappa = 0, condition = 0;
+  estimates(base, kappa, condition);
+  EXPECT_GT(kappa, 0.0);
+  EXPECT_LT(condition, 10.0);
+
+  Rows columns = base;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) columns[i][j] = std::ldexp(base[i][j], 20 * j - 30);
+  double kappaColumns = 0, conditionColumns = 0;
+  estimates(columns, kappaColumns, conditionColumns);
+  EXPECT_EQ(kappaColumns, kappa);
+  EXPECT_EQ(conditionColumns, condition);
+
+  Rows graded = base;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) graded[i][j] = std::ldexp(base[i][j], 25 * i - 40 + 10 * j);
+  double kappaGraded = 0, conditionGraded = 0;
+  estimates(graded, kappaGraded, conditionGraded);
+  EXPECT_LT(kappaGraded, 100 * kappa);
+  EXPECT_LT(conditionGraded, 10 * condition);
+}
+
+struct WeightCase {
+  const char* name;
+  Rows a;
+  std::vector<double> w;
+};
+
+TEST(RoundingWeights, WorkedByHand) {
+  const WeightCase cases[] = {
+      {"nothing eliminated, nothing rounded", {{2, 0}, {0, 3}}, {0, 0}},
+      // Row 1 gains (1 x 2) / 2 = 1 from row 2 of |L| d = (0.5, 2): 0.5 + 1.
+      {"no exchange", {{1, 1}, {1, 2}}, {1.5, 0}},
+      // Row 1 takes row 2 negated and loses |-1| / 2 of the new row 2; d = (0.5, 0.5);
+      // the weight goes back to row 2, the row that was eliminated.
+      {"an exchange", {{1, 2}, {3, 1}}, {0, 2}},
+      // 2^-70 lies below 2^-64: replaced by zero, it weighs 2^53 of itself.
+      {"an element replaced by zero", {{1, 0x1p-70}, {1, 1}}, {0x1p-17, 0}},
+  };
+  for (const WeightCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reduced r;
+    reduce(c.a, r);
+    double w[MAX_ORDER];
+    bool beyond = false;
+    roundingWeights(r.L, r.E, r.n, EPS, r.scales.column, w, beyond);
+    EXPECT_FALSE(beyond);
+    for (int i = 0; i < r.n; ++i) EXPECT_EQ(w[i], c.w[i]) << "row " << i + 1;
+  }
+}
+
+// Lower triangular with pivots 2^-63 and 2^60 below them: the inverse's
+// elements grow by 2^123 a row, beyond 2^1000 by row 10.
+TEST(ConditionEstimate, BeyondTheGuardIsInfinite) {
+  Rows a(12, std::vector<double>(12, 0.0));
+  for (int i = 0; i < 12; ++i) {
+    a[i][i] = 0x1p-63;
+    if (i > 0) a[i][i - 1] = 0x1p60;
+  }
+  Reduced r;
+  reduce(a, r);
+  double w[MAX_ORDER];
+  for (double& x : w) x = 1.0;
+  double KAPPA = 0, CONDITION = 0;
+  conditionEstimate(r.L, r.E, r.n, EPS, r.scales.column, w, KAPPA);
+  oneNormCondition(r.L, r.E, r.n, EPS, r.scales, CONDITION);
+  EXPECT_EQ(KAPPA, std::numeric_limits<double>::infinity());
+  EXPECT_EQ(CONDITION, std::numeric_limits<double>::infinity());
+}
+
+}  // namespace
+}  // namespace korap
