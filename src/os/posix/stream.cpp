@@ -51,7 +51,7 @@ int readStream(int fd, char* bytes, int size) {
   }
 }
 
-void writeStream(int fd, const char* bytes, int count) {
+bool writeStream(int fd, const char* bytes, int count) {
   int done = 0;
   while (done < count) {
     ssize_t n = ::write(fd, bytes + done, static_cast<size_t>(count - done));
@@ -61,11 +61,12 @@ void writeStream(int fd, const char* bytes, int count) {
       continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd p = {fd, POLLOUT, 0};  // a non-blocking terminal: wait until it takes more
-      if (::poll(&p, 1, -1) < 0 && errno != EINTR) return;
+      if (::poll(&p, 1, -1) < 0 && errno != EINTR) return false;
     } else {
-      return;
+      return false;  // EPIPE, ENOSPC, EIO, or nothing taken
     }
   }
+  return true;
 }
 
 }  // namespace korap
