@@ -135,16 +135,32 @@ SystemFailure createNamed(const char* name, mode_t mode, NewVersion& version) {
   return SystemFailure::EXISTS;
 }
 
-// Gives the complete unnamed new version its own name beside the report's.
-SystemFailure giveName(const char* name, NewVersion& version) {
+// Links the complete unnamed new version to path; the caller holds the
+// stopping signals.
+int linkUnnamed(int fd, const char* path) {
   char viaProc[32];
-  std::snprintf(viaProc, sizeof viaProc, "/proc/self/fd/%d", version.fd);
+  std::snprintf(viaProc, sizeof viaProc, "/proc/self/fd/%d", fd);
+  return retried([&] { return ::linkat(AT_FDCWD, viaProc, AT_FDCWD, path, AT_SYMLINK_FOLLOW); });
+}
+
+// Puts the complete unnamed new version in the place of name. Where name is
+// free it takes it at once, in one step. Over an earlier report it takes a
+// name of its own first and is renamed over name straight after: a kill can
+// only come between the two calls, where it leaves a complete new version,
+// which the next run removes.
+SystemFailure nameUnnamed(const char* name, NewVersion& version) {
+  StopSignalsHeld held;
+  if (linkUnnamed(version.fd, name) == 0) return SystemFailure::NONE;
+  if (errno != EEXIST) return systemFailure(errno);
   for (int attempt = 0; attempt < NAME_TRIES; ++attempt) {
     if (!ownNameFor(name, attempt, version.ownName)) break;
-    StopSignalsHeld held;
-    if (retried([&] { return ::linkat(AT_FDCWD, viaProc, AT_FDCWD, version.ownName, AT_SYMLINK_FOLLOW); }) == 0) {
-      std::strcpy(unfinished, version.ownName);
-      return SystemFailure::NONE;
+    if (linkUnnamed(version.fd, version.ownName) == 0) {
+      if (retried([&] { return ::rename(version.ownName, name); }) == 0) {
+        version.ownName[0] = '\0';
+        return SystemFailure::NONE;
+      }
+      std::strcpy(unfinished, version.ownName);  // to go, by the discard or a stop
+      return systemFailure(errno);
     }
     int error = errno;
     version.ownName[0] = '\0';
@@ -225,11 +241,13 @@ SystemFailure replaceWithNewVersion(const char* name, NewVersion& version) {
   // Its bytes on the disk before any name can lead to it.
   if (failure == SystemFailure::NONE && retried([&] { return ::fsync(version.fd); }) != 0)
     failure = systemFailure(errno);
-  if (failure == SystemFailure::NONE && version.ownName[0] == '\0') failure = giveName(name, version);
+  bool unnamed = version.ownName[0] == '\0';
+  if (failure == SystemFailure::NONE && unnamed) failure = nameUnnamed(name, version);
   int fd = version.fd;
   version.fd = -1;
-  if (::close(fd) != 0 && errno != EINTR && failure == SystemFailure::NONE) failure = systemFailure(errno);
-  if (failure == SystemFailure::NONE) {
+  if (::close(fd) != 0 && errno != EINTR && failure == SystemFailure::NONE && !unnamed)
+    failure = systemFailure(errno);  // an unnamed one in its place already was synced and is whole
+  if (failure == SystemFailure::NONE && !unnamed) {
     StopSignalsHeld held;
     if (retried([&] { return ::rename(version.ownName, name); }) != 0) {
       failure = systemFailure(errno);
