@@ -40,6 +40,7 @@ constexpr int NEW_VERSION_NAME_LIMIT = 128;  // a report name of up to 81 charac
 struct NewVersion {
   int fd = -1;
   char ownName[NEW_VERSION_NAME_LIMIT] = {};
+  bool attributesTaken = false;  // it carries those of the report it replaces
 };
 
 // Creates the new version of name: an empty file that did not exist, never
@@ -52,7 +53,8 @@ struct NewVersion {
 SystemFailure createNewVersion(const char* name, NewVersion& version);
 
 // Puts the complete new version on the disk, closes it and puts it in the
-// place of name, in one step that leaves name either the old file or the new
+// place of name (taking over the attributes of a report that has appeared
+// there since it was created, or refused as at its creation), in one step that leaves name either the old file or the new
 // one, then puts that step on the disk too. On a refusal before the step the
 // new version is discarded (its ownName stays set if it could not be
 // removed); a refusal after it leaves the new report in place, but not

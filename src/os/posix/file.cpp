@@ -209,9 +209,23 @@ SystemFailure inspectReportName(const char* name, ReportName& found) {
   return SystemFailure::NONE;
 }
 
+// The bits, owner and group of what holds name now go on the new version, if
+// anything does: a report that appeared after the new version was made (or a
+// look at it that failed then) must not be replaced by a wider file.
+SystemFailure takeOverWhatIsThere(const char* name, NewVersion& version) {
+  struct stat now;
+  if (retried([&] { return ::lstat(name, &now); }) != 0)
+    return errno == ENOENT ? SystemFailure::NONE : systemFailure(errno);
+  if (!S_ISREG(now.st_mode)) return SystemFailure::ACCESS_DENIED;
+  SystemFailure failure = takeOverAttributes(version.fd, name, now);
+  version.attributesTaken = failure == SystemFailure::NONE;
+  return failure;
+}
+
 SystemFailure createNewVersion(const char* name, NewVersion& version) {
   version.fd = -1;
   version.ownName[0] = '\0';
+  version.attributesTaken = false;
   ignoreFileSizeSignal();
   addStopStep(removeUnfinished);
   char dir[NEW_VERSION_NAME_LIMIT];
@@ -230,6 +244,7 @@ SystemFailure createNewVersion(const char* name, NewVersion& version) {
   SystemFailure failure = version.fd < 0 ? createNamed(name, mode, version) : SystemFailure::NONE;
   if (failure != SystemFailure::NONE) return failure;
   if (replacing) failure = takeOverAttributes(version.fd, name, old);
+  version.attributesTaken = replacing && failure == SystemFailure::NONE;
   if (failure != SystemFailure::NONE) discardNewVersion(version);
   return failure;
 }
@@ -238,7 +253,8 @@ SystemFailure replaceWithNewVersion(const char* name, NewVersion& version) {
   char dir[NEW_VERSION_NAME_LIMIT];
   const char* base = name;
   SystemFailure failure = splitName(name, dir, base) ? SystemFailure::NONE : SystemFailure::OTHER;
-  // Its bytes on the disk before any name can lead to it.
+  if (failure == SystemFailure::NONE && !version.attributesTaken) failure = takeOverWhatIsThere(name, version);
+  // Its bytes and attributes on the disk before any name can lead to it.
   if (failure == SystemFailure::NONE && retried([&] { return ::fsync(version.fd); }) != 0)
     failure = systemFailure(errno);
   bool unnamed = version.ownName[0] == '\0';
