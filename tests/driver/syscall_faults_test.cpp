@@ -76,9 +76,10 @@ std::vector<Call> callsIn(const std::string& trace) {
   std::istringstream lines(trace);
   bool started = false;  // the loader is done once the program looks at a report name or reads input
   for (std::string line; std::getline(lines, line);) {
-    size_t from = line.find(' ');
+    size_t from = line.find_first_not_of("0123456789");  // past the process number (-f)
+    from = line.find_first_not_of(' ', from);           // and the blanks that pad it
     if (from == std::string::npos) continue;
-    std::string rest = line.substr(from + 1);
+    std::string rest = line.substr(from);
     size_t paren = rest.find('(');
     if (paren == std::string::npos || rest.rfind("+++", 0) == 0 || rest.rfind("---", 0) == 0) continue;
     std::string name = rest.substr(0, paren);
