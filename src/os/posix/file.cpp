@@ -120,7 +120,7 @@ void openUnnamed(const char* dir, mode_t mode, int& fd) {
 
 SystemFailure createNamed(const char* name, mode_t mode, NewVersion& version) {
   for (int attempt = 0; attempt < NAME_TRIES; ++attempt) {
-    if (!ownNameFor(name, attempt, version.ownName)) break;
+    if (!ownNameFor(name, attempt, version.ownName)) return SystemFailure::OTHER;
     StopSignalsHeld held;
     version.fd = openRetried(version.ownName, O_WRONLY | O_CREAT | O_EXCL | OPEN_FLAGS, mode);
     if (version.fd >= 0) {
@@ -153,7 +153,7 @@ SystemFailure nameUnnamed(const char* name, NewVersion& version) {
   if (linkUnnamed(version.fd, name) == 0) return SystemFailure::NONE;
   if (errno != EEXIST) return systemFailure(errno);
   for (int attempt = 0; attempt < NAME_TRIES; ++attempt) {
-    if (!ownNameFor(name, attempt, version.ownName)) break;
+    if (!ownNameFor(name, attempt, version.ownName)) return SystemFailure::OTHER;
     if (linkUnnamed(version.fd, version.ownName) == 0) {
       if (retried([&] { return ::rename(version.ownName, name); }) == 0) {
         version.ownName[0] = '\0';
