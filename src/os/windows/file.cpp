@@ -130,6 +130,19 @@ void removeLeftovers(const char* name) {
   ::FindClose(search);
 }
 
+// name as a full path: ReplaceFileW on some systems (wine) takes no relative
+// ones (ERROR_DIRECTORY).
+std::wstring fullPathOf(const char* name) {
+  std::wstring w = wideFromUtf8(name);
+  DWORD n = ::GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return w;
+  std::wstring full(n, L'\0');
+  n = ::GetFullPathNameW(w.c_str(), n, full.data(), nullptr);
+  if (n == 0 || n >= full.size()) return w;
+  full.resize(n);
+  return full;
+}
+
 // More than one link: replacing the name would leave the other links with the
 // old report.
 bool hasOtherLinks(const char* name) {
@@ -216,14 +229,17 @@ SystemFailure replaceWithNewVersion(const char* name, NewVersion& version) {
     discardNewVersion(version);
     return failure;
   }
-  std::wstring own = wideFromUtf8(version.ownName);
-  std::wstring target = wideFromUtf8(name);
-  // Over an earlier report, the system's replace, which carries its security
-  // settings and attributes over or refuses; merge errors are not ignored.
-  BOOL replaced = ::ReplaceFileW(target.c_str(), own.c_str(), nullptr, 0, nullptr, nullptr);
-  DWORD error = replaced ? ERROR_SUCCESS : ::GetLastError();
-  if (!replaced && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) &&
-      ::GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
+  std::wstring own = fullPathOf(version.ownName);
+  std::wstring target = fullPathOf(name);
+  BOOL replaced = FALSE;
+  DWORD error = ERROR_FILE_NOT_FOUND;
+  if (::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    // Over an earlier report, the system's replace, which carries its security
+    // settings and attributes over or refuses; merge errors are not ignored.
+    replaced = ::ReplaceFileW(target.c_str(), own.c_str(), nullptr, 0, nullptr, nullptr);
+    error = replaced ? ERROR_SUCCESS : ::GetLastError();
+  }
+  if (!replaced && ::GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
     // No earlier report (any more): the new one takes the name as it is.
     replaced = ::MoveFileExW(own.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     error = replaced ? ERROR_SUCCESS : ::GetLastError();

@@ -186,8 +186,13 @@ bool writeStream(int fd, const char* bytes, int count) {
   if (isConsole(h)) return writeConsole(h, bytes, count);
   while (count > 0) {
     DWORD done = 0;
-    // A pipe whose reader has gone fails with ERROR_NO_DATA: no signal on Windows.
-    if (::WriteFile(h, bytes, static_cast<DWORD>(count), &done, nullptr) == 0 || done == 0) return false;
+    // A pipe whose reader has gone fails with ERROR_NO_DATA: no signal on
+    // Windows. A handle that is no handle at all (wine gives one for a
+    // standard output the program was started without) is no stream: the
+    // bytes go nowhere, as on the null device that holds it elsewhere.
+    if (::WriteFile(h, bytes, static_cast<DWORD>(count), &done, nullptr) == 0)
+      return ::GetLastError() == ERROR_INVALID_HANDLE;
+    if (done == 0) return false;
     bytes += done;
     count -= static_cast<int>(done);
   }
