@@ -9,6 +9,7 @@
 
 #include <cerrno>
 
+#include "os/posix/retry.h"
 #include "os/posix/signals.h"
 
 namespace korap {
@@ -21,9 +22,9 @@ namespace {
 void holdStandardOutputs() {
   for (int fd = 1; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;  // open already?
-    int held = ::open("/dev/null", O_WRONLY);
+    int held = retried([] { return ::open("/dev/null", O_WRONLY); });
     if (held != -1 && held != fd) {  // a lower descriptor was closed too
-      ::dup2(held, fd);
+      retried([&] { return ::dup2(held, fd); });
       ::close(held);
     }
   }
