@@ -61,7 +61,7 @@ int readStream(int fd, char* bytes, int size) {
   return static_cast<int>(n);
 }
 
-void writeStream(int fd, const char* bytes, int count) {
+bool writeStream(int fd, const char* bytes, int count) {
   memory::World& w = world();
   if (fd == 1) {
     memory::keep(w.screen, bytes, count);
@@ -69,6 +69,7 @@ void writeStream(int fd, const char* bytes, int count) {
   } else if (fd == 2) {
     memory::keep(w.errors, bytes, count);
   }
+  return true;
 }
 
 void enterLineMode(int fd) {
@@ -138,12 +139,13 @@ SystemFailure replaceWithNewVersion(const char* name, NewVersion& version) {
   return SystemFailure::NONE;
 }
 
-void discardNewVersion(NewVersion& version) {
+bool discardNewVersion(NewVersion& version) {
   memory::World& w = world();
   w.openFiles.erase(version.fd);
   version.fd = -1;
   if (version.ownName[0] != '\0') w.directory.erase(version.ownName);
   version.ownName[0] = '\0';
+  return true;
 }
 
 }  // namespace korap

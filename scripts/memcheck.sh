@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Runs whole korap runs under valgrind's memcheck: orders 1, 8 and 99, a read
-# that fails, and a report that cannot be opened. Each run must end with its own
+# that fails, a report that cannot be opened, an earlier report replaced, and
+# a standard output that takes nothing (/dev/full). Each run must end with its own
 # exit status and valgrind must find no invalid access, no use of an
 # uninitialised value and no leak. The binary is the one scripts/test.sh builds.
 set -euo pipefail
@@ -19,13 +20,13 @@ input() {
 }
 
 failed=0
-run() {  # name, expected status, setup command, then the input on stdin
-  local name=$1 expected=$2 setup=$3 dir="$scratch/$1"
+run() {  # name, expected status, setup command, standard output (/dev/null), then the input on stdin
+  local name=$1 expected=$2 setup=$3 out=${4:-/dev/null} dir="$scratch/$1"
   mkdir -p "$dir"
   (cd "$dir" && eval "$setup")
   set +e
   (cd "$dir" && valgrind -q --error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect \
-     --errors-for-leak-kinds=definite,indirect --track-origins=yes "$korap" >/dev/null 2>"$dir/err")
+     --errors-for-leak-kinds=definite,indirect --track-origins=yes "$korap" >"$out" 2>"$dir/err")
   local status=$?
   set -e
   if [ "$status" -eq "$expected" ]; then
@@ -42,4 +43,6 @@ input 8 | run order-8 0 true
 input 99 | run order-99 0 true
 printf '3\n1\nabc\n' | run failing-read 1 true
 input 2 | run failing-open 1 'mkdir matrice.tri'
+input 3 | run replacing 0 'printf old >matrice.dae; chmod 0640 matrice.dae'
+input 3 | run screen-lost 1 true /dev/full
 exit $failed

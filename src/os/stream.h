@@ -24,10 +24,11 @@ bool isTerminal(int fd);
 // the read failed. A terminal in line mode gives at most one line per read.
 int readStream(int fd, char* bytes, int size);
 
-// Writes all count bytes to fd. A write that fails or stops short is given up
-// without a word: the run goes on whoever reads its output. On a terminal whose
-// glyphs are sent as UTF-8 (charset.h) the bytes are UTF-8 text; a sequence
-// cut by the end of one call is completed by the next.
-void writeStream(int fd, const char* bytes, int count);
+// Writes all count bytes to fd: false when a write failed or took nothing (a
+// full device, a reader that went away, a terminal that hung up), and the rest
+// is given up. On a terminal whose glyphs are sent as UTF-8 (charset.h) the
+// bytes are UTF-8 text; a sequence cut by the end of one call is completed by
+// the next.
+bool writeStream(int fd, const char* bytes, int count);
 
 }  // namespace korap

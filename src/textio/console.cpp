@@ -5,7 +5,10 @@
 // collect in a fixed output buffer and reach standard output in large writes;
 // the buffer is emptied before every read of standard input (so before the
 // program waits for the keyboard), before the pause and any command it runs,
-// before a failure report and at every end of the program.
+// before a failure report and at every end of the program. A write that
+// standard output refuses (a full device, a reader that went away, a terminal
+// that hung up) loses the screen for the rest of the run, not the run: the
+// reports are still written, and the normal end then fails with 6505.
 #include <cstring>
 
 #include "os/charset.h"
@@ -40,6 +43,7 @@ int outFd = 1;
 
 char output[OUTPUT_BUFFER_SIZE];
 int outputCount = 0;
+bool screenLost = false;  // a write to standard output failed: nothing more goes there
 
 KeyboardLine keyboard;
 
@@ -53,6 +57,15 @@ static void prepareFailureReport() {
   if (inTerminal) discardTypedAhead(inFd);
 }
 
+// At the normal end: the owed line end and the rest of the buffer go out, and
+// a run whose screen did not all reach standard output ends as a failure.
+static void checkScreenWritten() {
+  closeConsole();
+  if (!screenLost) return;
+  noteConsoleStatement(IoStatement::WRITE);
+  failIo(IO_SCREEN_FAILED);
+}
+
 void openConsole(int in, int out) {
   prepareStandardStreams();
   inFd = in;
@@ -64,9 +77,11 @@ void openConsole(int in, int out) {
   separateReadingSide = {};
   readingSide = shared ? &writingSide : &separateReadingSide;
   outputCount = 0;
+  screenLost = false;
   keyboard = {};
   resetReadAhead();
   setOutputFlusher(prepareFailureReport);
+  setEndCheck(checkScreenWritten);
   addEndStep(closeConsole);
   leaveLineMode();  // opened again (tests): the terminal of before gets its mode back
   if (inTerminal) {
@@ -117,7 +132,7 @@ void flushConsole() {
   if (outputCount == 0) return;
   int count = outputCount;
   outputCount = 0;  // emptied first: a failure while writing must not send it twice
-  writeStream(outFd, output, count);
+  if (!screenLost && !writeStream(outFd, output, count)) screenLost = true;
 }
 
 void showRecord(std::string_view record) {

@@ -15,6 +15,7 @@ namespace {
 
 constexpr int UNIT_NAME_LIMIT = 96;  // holds a report name of up to 81 characters
 constexpr int END_STEP_LIMIT = 8;
+constexpr int LEFT_BEHIND_LIMIT = 160;  // a new version's name: a report name and its suffix
 
 IoStatement currentStatement = IoStatement::READ;
 bool currentUnitIsConsole = true;  // the unit is "CON", whatever currentUnit holds
@@ -24,6 +25,11 @@ int currentUnitLength = 3;
 void (*outputFlusher)() = nullptr;
 void (*endSteps[END_STEP_LIMIT])() = {};
 int endStepCount = 0;
+void (*beforeReportSteps[END_STEP_LIMIT])() = {};
+int beforeReportStepCount = 0;
+void (*endCheck)() = nullptr;
+char leftBehind[LEFT_BEHIND_LIMIT] = {};
+int leftBehindLength = 0;
 FailureTrap failureTrap = nullptr;
 EndTrap endTrap = nullptr;
 
@@ -76,10 +82,30 @@ std::string_view mathText(int n) {
   return "explicitly generated";
 }
 
+void addStep(void (*steps[])(), int& count, void (*step)()) {
+  for (int k = 0; k < count; ++k)
+    if (steps[k] == step) return;  // registered once, however often a channel opens
+  if (count < END_STEP_LIMIT) steps[count++] = step;
+}
+
+// The steps before the report, once: a failure they meet themselves is not
+// reported on its own.
+void takeBeforeReportSteps() {
+  int count = beforeReportStepCount;
+  beforeReportStepCount = 0;
+  for (int k = 0; k < count; ++k) beforeReportSteps[k]();
+}
+
 // A failure while the program is already ending is not reported again: the
-// first one's status stands.
-[[noreturn]] void reportAndEnd(const Text& report, int status) {
+// first one's status stands. A file the failure leaves behind is named last.
+[[noreturn]] void reportAndEnd(Text& report, int status) {
   if (ending) std::_Exit(endingStatus);
+  takeBeforeReportSteps();
+  if (leftBehindLength > 0) {
+    report.add("- file non rimosso: ");
+    report.add(std::string_view(leftBehind, static_cast<size_t>(leftBehindLength)));
+    report.add("\r\n");
+  }
   if (outputFlusher) outputFlusher();
   writeStream(2, report.bytes, report.length);  // nobody to tell: end anyway
   endProgram(status);
@@ -127,11 +153,17 @@ void failMath(int n) {
 
 void endProgram(int status) {
   if (ending) std::_Exit(endingStatus);
+  if (status == 0 && endCheck) {
+    void (*check)() = endCheck;
+    endCheck = nullptr;  // once: the failure it may raise ends the program again
+    check();
+  }
   ending = true;
   endingStatus = status;
   for (int k = 0; k < endStepCount; ++k) endSteps[k]();
   if (endTrap) {  // an in-process run: the next one starts afresh
     ending = false;
+    leftBehindLength = 0;
     endTrap(status);
   }
   std::exit(status);  // not _exit: coverage and sanitizer runtimes finish at exit
@@ -139,10 +171,16 @@ void endProgram(int status) {
 
 void setOutputFlusher(void (*flushOutput)()) { outputFlusher = flushOutput; }
 
-void addEndStep(void (*step)()) {
-  for (int k = 0; k < endStepCount; ++k)
-    if (endSteps[k] == step) return;  // registered once, however often a channel opens
-  if (endStepCount < END_STEP_LIMIT) endSteps[endStepCount++] = step;
+void addEndStep(void (*step)()) { addStep(endSteps, endStepCount, step); }
+
+void addBeforeReportStep(void (*step)()) { addStep(beforeReportSteps, beforeReportStepCount, step); }
+
+void setEndCheck(void (*check)()) { endCheck = check; }
+
+void noteLeftBehind(std::string_view name) {
+  size_t n = name.size() < sizeof leftBehind ? name.size() : sizeof leftBehind;
+  if (n > 0) std::memcpy(leftBehind, name.data(), n);
+  leftBehindLength = static_cast<int>(n);
 }
 
 void setFailureTrap(FailureTrap trap) { failureTrap = trap; }

@@ -41,6 +41,7 @@ constexpr int IO_WRITE_NOT_ALLOWED = 6421;   // file may not be written
 constexpr int IO_DISK_FULL = 6422;           // no space left
 constexpr int IO_KEYBOARD_FAILED = 6500;     // the keyboard read itself failed
 constexpr int IO_END_OF_INPUT = 6501;        // end of keyboard input
+constexpr int IO_SCREEN_FAILED = 6505;       // a write to standard output failed
 constexpr int IO_REPEAT_ZERO = 6502;         // repeat count 0
 constexpr int IO_REPEAT_TWICE = 6503;        // two repeat counts in one value
 constexpr int IO_QUOTED_FOR_NUMBER = 6504;   // quoted text or parenthesised pair for a number
@@ -72,6 +73,19 @@ void noteConsoleStatement(IoStatement statement);
 // each end step runs once at every end, in the order registered.
 void setOutputFlusher(void (*flushOutput)());
 void addEndStep(void (*step)());
+
+// A step taken before a failure report is written, so that the report can
+// say what it left (an unfinished report that could not be removed).
+void addBeforeReportStep(void (*step)());
+
+// A check the normal end makes before its closing steps: it may still fail
+// the run (the screen output did not reach standard output).
+void setEndCheck(void (*check)());
+
+// Names a file of the program's own that a failure leaves behind, because its
+// removal failed too: the failure report gives it in a third line. Empty
+// clears it.
+void noteLeftBehind(std::string_view name);
 
 // For in-process tests and fuzzing: while a trap is set, failIo and failMath
 // call it instead of reporting, with the letter of the report ('F' for failIo,

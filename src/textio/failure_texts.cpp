@@ -31,6 +31,7 @@ std::string_view ioFailureText(int number) {
     case IO_DISK_FULL: return "disco pieno";
     case IO_KEYBOARD_FAILED: return "lettura dalla tastiera non riuscita";
     case IO_END_OF_INPUT: return "fine dei dati in ingresso";
+    case IO_SCREEN_FAILED: return "scrittura sullo schermo non riuscita";
     case IO_REPEAT_ZERO: return "fattore di ripetizione nullo";
     case IO_REPEAT_TWICE: return "due fattori di ripetizione";
     case IO_QUOTED_FOR_NUMBER: return "testo o coppia tra parentesi al posto di un numero";

@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "os/file.h"
 #include "textio/failure.h"
@@ -47,9 +47,20 @@ int openFailure(SystemFailure failure) {
 }
 
 // Every failed write is reported, not only the two conditions the users know:
-// a report that silently lost records would look complete.
+// a report that silently lost records would look complete. At the close, a
+// directory removed meanwhile is the missing directory it is at an open.
 int writeFailure(SystemFailure failure) {
-  return failure == SystemFailure::DISK_FULL ? IO_DISK_FULL : IO_WRITE_NOT_ALLOWED;
+  switch (failure) {
+    case SystemFailure::DISK_FULL: return IO_DISK_FULL;
+    case SystemFailure::NOT_FOUND: return IO_OPEN_NOT_FOUND;
+    default: return IO_WRITE_NOT_ALLOWED;
+  }
+}
+
+// Removes the unfinished new version; one that stays is named in the failure
+// report.
+void discard(NewVersion& version) {
+  if (!discardNewVersion(version)) noteLeftBehind(version.ownName);
 }
 
 // Hands the buffer to the file. The load leaves the buffer before the attempt,
@@ -86,7 +97,7 @@ void startWrite(ReportFile& r) {
 }
 
 void release(ReportFile& r) {
-  delete[] r.buffer;
+  std::free(r.buffer);
   r.buffer = nullptr;
   r.count = 0;
   r.open = false;
@@ -94,11 +105,12 @@ void release(ReportFile& r) {
 }
 
 // A report still open when the program ends is unfinished: its new version
-// goes, and the name keeps the report it held.
+// goes, and the name keeps the report it held. After a failure this comes
+// before the report, which names the new version if it could not be removed.
 void abandonOpenReport() {
   if (openFile == nullptr) return;
   ReportFile& r = *openFile;
-  discardNewVersion(r.version);
+  discard(r.version);
   release(r);
 }
 
@@ -116,6 +128,7 @@ void openReport(ReportFile& report, std::string_view name) {
   ReportName found = ReportName::ABSENT;
   SystemFailure failure = inspectReportName(report.name, found);
   if (failure == SystemFailure::NONE) failure = createNewVersion(report.name, report.version);
+  if (failure != SystemFailure::NONE && report.version.ownName[0] != '\0') noteLeftBehind(report.version.ownName);
   if (failure != SystemFailure::NONE && found == ReportName::READ_ONLY_FILE) {
     // Its first record fails whatever happens, so it needs no new version:
     // where none can be made, the open still succeeds, as it always did.
@@ -129,8 +142,11 @@ void openReport(ReportFile& report, std::string_view name) {
   report.open = true;
   openFile = &report;
   addEndStep(abandonOpenReport);  // at every end, also after a failure
+  addBeforeReportStep(abandonOpenReport);
 
-  report.buffer = new (std::nothrow) char[REPORT_BLOCK_SIZE];
+  // malloc, not new: out of memory is a null pointer to report, where an
+  // exception could find no memory to be thrown in and end the program bare.
+  report.buffer = static_cast<char*>(std::malloc(REPORT_BLOCK_SIZE));
   if (report.buffer == nullptr) failIo(IO_NO_MEMORY);
 }
 
@@ -155,11 +171,13 @@ void closeReport(ReportFile& report) {
   if (report.count > 0) writeOut(report);
   release(report);
   if (report.existed) {  // not one record came: the report the name holds stays
-    discardNewVersion(report.version);
+    discard(report.version);
     return;
   }
   SystemFailure failure = replaceWithNewVersion(report.name, report.version);
-  if (failure != SystemFailure::NONE) failIo(writeFailure(failure));
+  if (failure == SystemFailure::NONE) return;
+  if (report.version.ownName[0] != '\0') noteLeftBehind(report.version.ownName);
+  failIo(writeFailure(failure));
 }
 
 }  // namespace korap

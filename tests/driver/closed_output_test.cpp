@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
-// Nobody is reading the screen: standard output closed from the start, or a pipe
-// whose reader has gone. The screen is lost, but the run is not: it must not die
-// of the broken pipe, its reports must be the clean run's byte for byte, and it
-// ends with status 0 and nothing on standard error. With standard output closed
-// a report file may get descriptor 1, so a screen byte sent while a report is
-// open would land in the report; the comparison with the clean run shows it.
+// Nobody is reading the screen: standard output closed from the start, a pipe
+// whose reader has gone or goes away part way (`korap < file | head`), a full
+// device. The run must not die of the broken pipe, its reports must be the
+// clean run's byte for byte, and its status must tell whether the screen got
+// through: a closed standard output is held on the null device, which takes
+// everything (status 0, nothing on standard error); a write that fails ends
+// the run, once its reports are written, with F6505 on WRITE(CON) and status 1.
+// With standard output closed a report file may get descriptor 1, so a screen
+// byte sent while a report is open would land in the report; the comparison
+// with the clean run shows it.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -17,32 +21,50 @@ namespace korap::test {
 namespace {
 
 TEST(ClosedOutput, RunsOnAndWritesItsReports) {
+  enum class Output { CLOSED, BROKEN_PIPE, READER_GOES, FULL_DEVICE };
   struct Case {
     const char* what;
-    bool closed;
-    std::string input;
+    Output output;
+    int order;
   } cases[] = {
-      {"closed, order 2 (echoes and the pause)", true, wholeRun(2)},
-      {"closed, order 9 (no echo)", true, wholeRun(9)},
-      {"broken pipe, order 2", false, wholeRun(2)},
-      {"broken pipe, order 9", false, wholeRun(9)},
+      {"closed, order 2 (echoes and the pause)", Output::CLOSED, 2},
+      {"closed, order 9 (no echo)", Output::CLOSED, 9},
+      {"broken pipe, order 2", Output::BROKEN_PIPE, 2},
+      {"broken pipe, order 9", Output::BROKEN_PIPE, 9},
+      // 80 kB of screen, more than a pipe holds: the reader is surely gone
+      // before the last writes.
+      {"reader gone after 100 bytes, order 99", Output::READER_GOES, 99},
+      {"/dev/full, order 3", Output::FULL_DEVICE, 3},
+      {"/dev/full, order 99", Output::FULL_DEVICE, 99},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Reference ref = referenceRun(c.input);
+    const std::string input = wholeRun(c.order);
+    Reference ref = referenceRun(input);
     TempDir dir;
     ChildOptions options;
-    options.closeStdout = c.closed;
-    options.stdoutBrokenPipe = !c.closed;
-    ChildResult r = runKorap(c.input, dir.path(), options);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    options.closeStdout = c.output == Output::CLOSED;
+    options.stdoutBrokenPipe = c.output == Output::BROKEN_PIPE;
+    if (c.output == Output::READER_GOES) options.stdoutReadLimit = 100;
+    if (c.output == Output::FULL_DEVICE) options.stdoutFile = "/dev/full";
+    ChildResult r = runKorap(input, dir.path(), options);
+    if (c.output == Output::CLOSED) {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(r.status, 1) << "killed by signal " << r.status - 128 << "?";
+      EXPECT_EQ(r.err, ioReport(IO_SCREEN_FAILED, "WRITE", "CON"));
+    }
+    if (c.output == Output::READER_GOES) {
+      EXPECT_EQ(r.out, ref.out.substr(0, 100));
+    }
     EXPECT_EQ(readFile(dir.file("matrice.dae")), ref.dae);
     EXPECT_EQ(readFile(dir.file("matrice.tri")), ref.tri);
   }
 }
 
-// A failure while nobody reads the screen still reports on standard error.
+// A failure while nobody reads the screen still reports on standard error, and
+// it is that failure, not the lost screen, that the report names.
 TEST(ClosedOutput, FailureIsStillReported) {
   for (bool closed : {true, false}) {
     SCOPED_TRACE(closed ? "closed" : "broken pipe");

@@ -238,8 +238,8 @@ TEST(ReportFault, FailedRunLeavesTheEarlierReportsAsTheyWere) {
         break;
       case Fault::SIGNAL:
         r = runKorapThroughShell(std::string("export LD_PRELOAD='") + KORAP_SIGNAL_AT_WRITE +
-                                     "' KORAP_TEST_SIGNAL_WRITING='" + c.within +
-                                     "' ASAN_OPTIONS=verify_asan_link_order=0",
+                                     "' KORAP_TEST_AT_FILE=" + (c.daeReplaced ? "2" : "1") +
+                                     " ASAN_OPTIONS=verify_asan_link_order=0",
                                  "", input, where);
         break;
     }

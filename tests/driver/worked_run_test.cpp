@@ -159,17 +159,20 @@ TEST(WorkedRun, ReplacesEarlierReports) {
   EXPECT_EQ(readFile(dir.file("matrice.tri")), WORKED_TRI);
 }
 
-// Nobody reading the screen is no reason to stop: the run still ends normally
-// and writes both reports.
+// Nobody reading the screen is no reason to stop: the run still writes both
+// reports. A standard output closed from the start is held on the null device
+// and the run ends normally; a reader gone away is a failed write, and the
+// run, its reports written, ends with 6505.
 TEST(WorkedRun, ReportsWrittenWhenStandardOutputIsGone) {
   for (bool closed : {false, true}) {
+    SCOPED_TRACE(closed ? "closed" : "broken pipe");
     TempDir dir;
     ChildOptions options;
     options.closeStdout = closed;
     options.stdoutBrokenPipe = !closed;
     ChildResult r = runKorap("2\n1\n3\n2\n4\n\n", dir.path(), options);
-    EXPECT_EQ(r.status, 0) << (closed ? "closed" : "broken pipe");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, closed ? 0 : 1);
+    EXPECT_EQ(r.err, closed ? "" : "\r\nrun-time error F6505: WRITE(CON)\r\n- scrittura sullo schermo non riuscita\r\n");
     EXPECT_EQ(readFile(dir.file("matrice.dae")), WORKED_DAE);
     EXPECT_EQ(readFile(dir.file("matrice.tri")), WORKED_TRI);
   }

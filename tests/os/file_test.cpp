@@ -109,7 +109,10 @@ TEST_F(FileTest, DiscardedVersionLeavesTheNameAsItWasAndNothingBehind) {
 TEST_F(FileTest, TwoVersionsOfOneNameAtOnceStayApart) {
   NewVersion first = written("matrice.dae", "first\r\n");
   NewVersion second = written("matrice.dae", "second\r\n");
-  EXPECT_NE(std::string(first.ownName), std::string(second.ownName));
+  EXPECT_NE(first.fd, second.fd);
+  if (first.ownName[0] != '\0' || second.ownName[0] != '\0') {  // named ones, where the system has no unnamed files
+    EXPECT_NE(std::string(first.ownName), std::string(second.ownName));
+  }
   EXPECT_EQ(replaceWithNewVersion(path("matrice.dae").c_str(), second), SystemFailure::NONE);
   EXPECT_EQ(replaceWithNewVersion(path("matrice.dae").c_str(), first), SystemFailure::NONE);
   EXPECT_EQ(content("matrice.dae"), "first\r\n");

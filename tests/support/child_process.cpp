@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -169,7 +170,10 @@ ChildResult runProgram(const std::string& program, const std::string& input, con
     for (auto [idx, fd, dest, open] : {std::tuple{iOut, out[0], &r.out, &outOpen},
                                        std::tuple{iErr, err[0], &r.err, &errOpen}}) {
       if (idx >= 0 && (fds[idx].revents & (POLLIN | POLLHUP | POLLERR))) {
-        ssize_t m = read(fd, buf, sizeof buf);
+        size_t want = sizeof buf;
+        if (dest == &r.out && options.stdoutReadLimit >= 0)
+          want = std::min(want, static_cast<size_t>(options.stdoutReadLimit) - r.out.size());
+        ssize_t m = want == 0 ? 0 : read(fd, buf, want);
         if (m > 0) dest->append(buf, static_cast<size_t>(m));
         else { close(fd); *open = false; }
       }

@@ -27,6 +27,7 @@ struct ChildOptions {
   int timeoutSeconds = 60;        // the child is killed after this long
   std::vector<std::string> args{};  // command-line arguments after the program's name
   std::string stdoutFile{};         // standard output opened for writing on this path (e.g. /dev/full)
+  long stdoutReadLimit = -1;        // the reader of standard output goes away after this many bytes
 };
 
 // Runs program (KORAP_BINARY unless given) in dir with input on standard input.

@@ -94,17 +94,37 @@ TEST(FailureReport, NormalEndIsStatusZeroWithTheLastLineEnded) {
   EXPECT_EQ(r.out, "----->\r\ni=3\r\n---->\r\nd=-2.5\r\n");
 }
 
-TEST(FailureReport, StandardOutputThatCannotBeWrittenGoesUnnoticed) {
+// A standard output that refuses the screen (a reader gone, a full device)
+// does not kill the program with SIGPIPE or pass for written: the run goes on
+// to its end and fails there with 6505 on WRITE(CON). A closed one is held on
+// the null device, which takes everything.
+TEST(FailureReport, StandardOutputThatCannotBeWrittenFailsTheEnd) {
+  const std::string screenFailed = "\r\nrun-time error F6505: WRITE(CON)\r\n- scrittura sullo schermo non riuscita\r\n";
   ChildOptions brokenPipe;
   brokenPipe.stdoutBrokenPipe = true;
   ChildResult r = runProbe("r ----->|i|r after", "3\n", brokenPipe);
-  EXPECT_EQ(r.status, 0);  // not killed by SIGPIPE
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, screenFailed);
+  ChildOptions full;
+  full.stdoutFile = "/dev/full";
+  r = runProbe("r ----->|i|r after", "3\n", full);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, screenFailed);
   ChildOptions closed;
   closed.closeStdout = true;
   r = runProbe("r ----->|i|r after", "3\n", closed);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
+}
+
+// A failure after the screen was lost is the one reported: it is what ended
+// the run.
+TEST(FailureReport, LaterFailureIsReportedAfterTheScreenWasLost) {
+  ChildOptions full;
+  full.stdoutFile = "/dev/full";
+  ChildResult r = runProbe("r ----->|i|i", "3\n", full);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "\r\nrun-time error F6501: READ(CON)\r\n- fine dei dati in ingresso\r\n");
 }
 
 // The console's statements are noted without their unit's name being copied:

@@ -36,6 +36,12 @@ off_t sizeOf(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
 }
 
+// What the new version being written holds, named or not.
+off_t writtenSoFar(const ReportFile& r) {
+  struct stat st;
+  return ::fstat(r.version.fd, &st) == 0 ? st.st_size : -1;
+}
+
 // The names the directory holds, in order.
 std::vector<std::string> namesIn(const std::string& dir) {
   std::vector<std::string> names;
@@ -157,7 +163,7 @@ TEST(ReportFile, LongRecordIsWrittenWholeInFullLoads) {
   openReport(r, path);
   const std::string record = letters(2871);
   writeRecord(r, record);
-  EXPECT_EQ(sizeOf(r.version.ownName), 2 * REPORT_BLOCK_SIZE);  // two loads out as they filled, 825 bytes held
+  EXPECT_EQ(writtenSoFar(r), 2 * REPORT_BLOCK_SIZE);  // two loads out as they filled, 825 bytes held
   EXPECT_EQ(sizeOf(path), -1);  // the name gets the report when it is complete
   closeReport(r);
   EXPECT_EQ(sizeOf(path), 2873);
@@ -170,9 +176,9 @@ TEST(ReportFile, LoadGoesOutTheMomentTheBufferIsFull) {
   ReportFile r;
   openReport(r, path);
   writeRecord(r, letters(REPORT_BLOCK_SIZE - 3));
-  EXPECT_EQ(sizeOf(r.version.ownName), 0);  // one byte short: CR LF leaves the buffer at 1023
+  EXPECT_EQ(writtenSoFar(r), 0);  // one byte short: CR LF leaves the buffer at 1023
   writeRecordPiece(r, "x");
-  EXPECT_EQ(sizeOf(r.version.ownName), REPORT_BLOCK_SIZE);  // its LF and this piece fill it
+  EXPECT_EQ(writtenSoFar(r), REPORT_BLOCK_SIZE);  // its LF and this piece fill it
   writeRecordPiece(r, "yz");
   finishRecord(r);
   closeReport(r);

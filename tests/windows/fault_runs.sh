@@ -4,7 +4,8 @@
 # the table below prepares a fresh directory (an existing report that is
 # read-only, unreadable and unwritable, a directory or a link to a device in a
 # report's place, a directory that may not be written, a full disk, a Ctrl-Z
-# line, a bad value, an old report to be replaced, closed standard output), runs
+# line, a bad value, an old report to be replaced, closed standard output, a
+# standard output that takes nothing), runs
 # the native korap and the Windows korap.exe (under scripts/wine.sh) on the same
 # input there, and requires the same standard output, standard error, exit
 # status and the same bytes in both report files afterwards. Cases about
@@ -41,7 +42,7 @@ fi
 # name | input (printf %b text; "order 9" is order 9 with 81 nines) | what the
 # directory holds first | how it runs: plain, as nobody, on a file system of
 # 4 KiB (a tmpfs mounted for the case: root only), or with standard output
-# closed (then only what it leaves besides is compared)
+# closed or on /dev/full (then only what it leaves besides is compared)
 worked='2\n1\n3\n2\n4\n\n'
 cases=(
   "read-only report|$worked|echo old >matrice.dae; chmod 444 matrice.dae|nobody"
@@ -58,6 +59,7 @@ cases=(
   "overflowing determinant|2\n1e300\n0\n0\n1e300\n\n|:|plain"
   "order too large|100\n|:|plain"
   "closed standard output|$worked|:|closed-out"
+  "standard output a full device|$worked|:|full-out"
 )
 
 run() {  # directory, input file, how, command...
@@ -68,6 +70,9 @@ run() {  # directory, input file, how, command...
   if [ "$how" = closed-out ]; then
     : >"$dir.stdout"
     (cd "$dir" && "$@" <"$input" >&- 2>"$dir.stderr"; echo $? >"$dir.status") || true
+  elif [ "$how" = full-out ]; then
+    : >"$dir.stdout"
+    (cd "$dir" && "$@" <"$input" >/dev/full 2>"$dir.stderr"; echo $? >"$dir.status") || true
   else
     (cd "$dir" && "${user[@]}" "$@" <"$input" >"$dir.stdout" 2>"$dir.stderr"; echo $? >"$dir.status") || true
   fi

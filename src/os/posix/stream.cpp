@@ -9,6 +9,7 @@
 
 #include <cerrno>
 
+#include "os/posix/retry.h"
 #include "os/posix/signals.h"
 
 namespace korap {
@@ -21,9 +22,9 @@ namespace {
 void holdStandardOutputs() {
   for (int fd = 1; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;  // open already?
-    int held = ::open("/dev/null", O_WRONLY);
+    int held = retried([] { return ::open("/dev/null", O_WRONLY); });
     if (held != -1 && held != fd) {  // a lower descriptor was closed too
-      ::dup2(held, fd);
+      retried([&] { return ::dup2(held, fd); });
       ::close(held);
     }
   }
@@ -51,7 +52,7 @@ int readStream(int fd, char* bytes, int size) {
   }
 }
 
-void writeStream(int fd, const char* bytes, int count) {
+bool writeStream(int fd, const char* bytes, int count) {
   int done = 0;
   while (done < count) {
     ssize_t n = ::write(fd, bytes + done, static_cast<size_t>(count - done));
@@ -61,11 +62,12 @@ void writeStream(int fd, const char* bytes, int count) {
       continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd p = {fd, POLLOUT, 0};  // a non-blocking terminal: wait until it takes more
-      if (::poll(&p, 1, -1) < 0 && errno != EINTR) return;
+      if (::poll(&p, 1, -1) < 0 && errno != EINTR) return false;
     } else {
-      return;
+      return false;  // EPIPE, ENOSPC, EIO, or nothing taken
     }
   }
+  return true;
 }
 
 }  // namespace korap

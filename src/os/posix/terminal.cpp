@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "os/posix/retry.h"
 #include "os/posix/signals.h"
 
 namespace korap {
@@ -19,20 +20,20 @@ int terminalFd = -1;
 termios foundMode;
 
 void restoreOnSignal() {
-  if (modeChanged) ::tcsetattr(terminalFd, TCSADRAIN, &foundMode);
+  if (modeChanged) retried([] { return ::tcsetattr(terminalFd, TCSADRAIN, &foundMode); });
 }
 
 }  // namespace
 
 void leaveLineMode() {
   if (!modeChanged) return;
-  ::tcsetattr(terminalFd, TCSADRAIN, &foundMode);
+  retried([] { return ::tcsetattr(terminalFd, TCSADRAIN, &foundMode); });  // waits for output: may be interrupted
   modeChanged = false;
 }
 
 void enterLineMode(int fd) {
   termios mode;
-  if (::tcgetattr(fd, &mode) != 0) return;
+  if (retried([&] { return ::tcgetattr(fd, &mode); }) != 0) return;
   // What the screens assume: Enter ends the line (ICRNL turns its CR into the
   // LF that line mode waits for), the user sees what is typed, Ctrl-C and its
   // kin interrupt, and the echo of Enter returns to column 1 (NL shown as CR
@@ -48,13 +49,13 @@ void enterLineMode(int fd) {
   mode.c_lflag |= LOCAL;
   mode.c_iflag |= INPUT;
   mode.c_oflag |= OUTPUT;
-  if (::tcsetattr(fd, TCSADRAIN, &mode) != 0) return;
+  if (retried([&] { return ::tcsetattr(fd, TCSADRAIN, &mode); }) != 0) return;
   modeChanged = true;
   addStopStep(restoreOnSignal);
 }
 
 void discardTypedAhead(int fd) {
-  if (::isatty(fd) == 1) ::tcflush(fd, TCIFLUSH);
+  if (::isatty(fd) == 1) retried([&] { return ::tcflush(fd, TCIFLUSH); });
 }
 
 }  // namespace korap

@@ -19,8 +19,9 @@ int korap_host_speaks_utf8(int fd);
 // count, 0 at the end of input, -1 when the read failed. In the page the wait
 // hands control back to the browser (asyncify) until the user ends a line.
 int korap_host_read(int fd, char* bytes, int size);
-// All count bytes to fd; a failure is given up without a word.
-void korap_host_write(int fd, const char* bytes, int count);
+// All count bytes to fd: 1 when they all went, 0 when a write failed or took
+// nothing (a full device, a reader that went away), the rest given up.
+int korap_host_write(int fd, const char* bytes, int count);
 // Drops what was typed on the terminal and not read yet.
 void korap_host_discard_input(int fd);
 }

@@ -52,13 +52,14 @@ mergeInto(LibraryManager.library, {
     while (done < count) {
       try {
         var n = fs.writeSync(fd, HEAPU8, bytes + done, count - done, null);
-        if (n <= 0) return;
+        if (n <= 0) return 0;
         done += n;
       } catch (e) {
         if (e.code === 'EAGAIN') korapNode.pause();
-        else if (e.code !== 'EINTR') return;
+        else if (e.code !== 'EINTR') return 0;  // EPIPE, ENOSPC, EIO
       }
     }
+    return 1;
   },
 
   korap_host_discard_input: function (fd) {},

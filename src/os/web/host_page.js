@@ -23,8 +23,10 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // The page's terminal and its error pane take every byte.
   korap_host_write: function (fd, bytes, count) {
     Module.korapHost.write(fd, HEAPU8.slice(bytes, bytes + count));
+    return 1;
   },
 
   korap_host_discard_input: function (fd) {

@@ -10,15 +10,16 @@
 namespace korap {
 
 // Nothing to hold open: the host's streams cannot be closed under the
-// program, and a reader that goes away only makes writes fail.
+// program, and a reader that goes away only makes writes fail, which the
+// console reports as it does natively.
 void prepareStandardStreams() {}
 
 bool isTerminal(int fd) { return korap_host_is_terminal(fd) == 1; }
 
 int readStream(int fd, char* bytes, int size) { return korap_host_read(fd, bytes, size); }
 
-void writeStream(int fd, const char* bytes, int count) {
-  if (count > 0) korap_host_write(fd, bytes, count);
+bool writeStream(int fd, const char* bytes, int count) {
+  return count <= 0 || korap_host_write(fd, bytes, count) == 1;
 }
 
 }  // namespace korap

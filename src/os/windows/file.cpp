@@ -1,8 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Report files on Windows. The name is looked at without following it (a
 // directory, a reparse point such as a link, or a device is refused); the new
-// version is created exclusively beside it under a name of its own and moved
-// over the name in one step once it is complete. Files are opened through
+// version is created exclusively beside it under a name of its own, flushed to
+// the disk (FlushFileBuffers) once it is complete, and put in the name's place
+// in one step: by ReplaceFileW over an earlier report, which gives the new
+// file the old one's security settings and attributes or fails and leaves the
+// old one alone, by MoveFileExW with MOVEFILE_WRITE_THROUGH where there was
+// none. A report with more than one link is refused. New versions left by a
+// killed run are removed by the next run once their process is gone (there
+// are no unnamed files here). Files are opened through
 // their handles, sharing them with readers and writers as a POSIX file would
 // be, and given a C run-time descriptor so the report channel sees the same
 // int as on POSIX; the bytes go to the handle unchanged (no text mode, no
@@ -15,6 +21,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "os/windows/error.h"
@@ -76,6 +83,77 @@ bool ownNameFor(const char* name, int attempt, char* own) {
   return n > 0 && n < NEW_VERSION_NAME_LIMIT;
 }
 
+// The process number in entry when it is base.<pid>.new or base.<pid>-<k>.new.
+bool leftoverOf(const wchar_t* entry, const std::wstring& base, DWORD& pid) {
+  size_t n = base.size();
+  if (std::wcsncmp(entry, base.c_str(), n) != 0 || entry[n] != L'.') return false;
+  const wchar_t* p = entry + n + 1;
+  unsigned long long value = 0;
+  const wchar_t* digits = p;
+  while (*p >= L'0' && *p <= L'9' && p - digits < 10) value = value * 10 + static_cast<unsigned>(*p++ - L'0');
+  if (p == digits) return false;
+  if (*p == L'-') {
+    const wchar_t* k = ++p;
+    while (*p >= L'0' && *p <= L'9') ++p;
+    if (p == k) return false;
+  }
+  pid = static_cast<DWORD>(value);
+  return std::wcscmp(p, L".new") == 0;
+}
+
+bool processGone(DWORD pid) {
+  if (pid == 0 || pid == ::GetCurrentProcessId()) return false;
+  HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (process == nullptr) return ::GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
+  DWORD code = 0;
+  bool ended = ::GetExitCodeProcess(process, &code) != 0 && code != STILL_ACTIVE;
+  ::CloseHandle(process);
+  return ended;
+}
+
+// The new versions of name that killed runs left in its directory; anything
+// that cannot be looked at or removed stays as it is.
+void removeLeftovers(const char* name) {
+  std::wstring w = wideFromUtf8(name);
+  size_t cut = w.find_last_of(L"\\/:");
+  std::wstring dir = cut == std::wstring::npos ? L"" : w.substr(0, cut + 1);
+  std::wstring base = cut == std::wstring::npos ? w : w.substr(cut + 1);
+  WIN32_FIND_DATAW found;
+  HANDLE search = ::FindFirstFileW((w + L".*.new").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    DWORD pid = 0;
+    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+        leftoverOf(found.cFileName, base, pid) && processGone(pid))
+      ::DeleteFileW((dir + found.cFileName).c_str());
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+}
+
+// name as a full path: ReplaceFileW on some systems (wine) takes no relative
+// ones (ERROR_DIRECTORY).
+std::wstring fullPathOf(const char* name) {
+  std::wstring w = wideFromUtf8(name);
+  DWORD n = ::GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return w;
+  std::wstring full(n, L'\0');
+  n = ::GetFullPathNameW(w.c_str(), n, full.data(), nullptr);
+  if (n == 0 || n >= full.size()) return w;
+  full.resize(n);
+  return full;
+}
+
+// More than one link: replacing the name would leave the other links with the
+// old report.
+bool hasOtherLinks(const char* name) {
+  HANDLE h = openHandle(wideFromUtf8(name), FILE_READ_ATTRIBUTES, OPEN_EXISTING);
+  if (h == INVALID_HANDLE_VALUE) return false;  // nothing there now: nothing to keep
+  BY_HANDLE_FILE_INFORMATION info;
+  bool others = ::GetFileInformationByHandle(h, &info) != 0 && info.nNumberOfLinks > 1;
+  ::CloseHandle(h);
+  return others;
+}
+
 }  // namespace
 
 SystemFailure inspectReportName(const char* name, ReportName& found) {
@@ -109,6 +187,10 @@ SystemFailure inspectReportName(const char* name, ReportName& found) {
 }
 
 SystemFailure createNewVersion(const char* name, NewVersion& version) {
+  version.fd = -1;
+  version.ownName[0] = '\0';
+  removeLeftovers(name);
+  if (hasOtherLinks(name)) return SystemFailure::ACCESS_DENIED;
   for (int attempt = 0; attempt < NAME_TRIES; ++attempt) {
     if (!ownNameFor(name, attempt, version.ownName)) return SystemFailure::OTHER;
     HANDLE h = openHandle(wideFromUtf8(version.ownName), GENERIC_WRITE, CREATE_NEW);
@@ -134,6 +216,12 @@ SystemFailure createNewVersion(const char* name, NewVersion& version) {
 
 SystemFailure replaceWithNewVersion(const char* name, NewVersion& version) {
   int fd = version.fd;
+  // Its bytes on the disk before the name leads to it.
+  if (::FlushFileBuffers(handleOf(fd)) == 0) {
+    SystemFailure failure = systemFailure(::GetLastError());
+    discardNewVersion(version);
+    return failure;
+  }
   version.fd = -1;
   // The run-time closes the handle and keeps the system's reason if it fails.
   if (::_close(fd) != 0) {
@@ -141,9 +229,23 @@ SystemFailure replaceWithNewVersion(const char* name, NewVersion& version) {
     discardNewVersion(version);
     return failure;
   }
-  std::wstring own = wideFromUtf8(version.ownName);
-  if (::MoveFileExW(own.c_str(), wideFromUtf8(name).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
-    SystemFailure failure = systemFailure(::GetLastError());
+  std::wstring own = fullPathOf(version.ownName);
+  std::wstring target = fullPathOf(name);
+  BOOL replaced = FALSE;
+  DWORD error = ERROR_FILE_NOT_FOUND;
+  if (::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    // Over an earlier report, the system's replace, which carries its security
+    // settings and attributes over or refuses; merge errors are not ignored.
+    replaced = ::ReplaceFileW(target.c_str(), own.c_str(), nullptr, 0, nullptr, nullptr);
+    error = replaced ? ERROR_SUCCESS : ::GetLastError();
+  }
+  if (!replaced && ::GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    // No earlier report (any more): the new one takes the name as it is.
+    replaced = ::MoveFileExW(own.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    error = replaced ? ERROR_SUCCESS : ::GetLastError();
+  }
+  if (!replaced) {
+    SystemFailure failure = systemFailure(error);
     discardNewVersion(version);
     return failure;
   }
@@ -152,12 +254,15 @@ SystemFailure replaceWithNewVersion(const char* name, NewVersion& version) {
   return SystemFailure::NONE;
 }
 
-void discardNewVersion(NewVersion& version) {
+bool discardNewVersion(NewVersion& version) {
   if (version.fd >= 0) ::_close(version.fd);
   version.fd = -1;
-  if (version.ownName[0] != '\0') ::DeleteFileW(wideFromUtf8(version.ownName).c_str());
+  if (version.ownName[0] == '\0') return true;
+  if (::DeleteFileW(wideFromUtf8(version.ownName).c_str()) == 0 && ::GetLastError() != ERROR_FILE_NOT_FOUND)
+    return false;
   version.ownName[0] = '\0';
   forgetUnfinished();
+  return true;
 }
 
 SystemFailure writeFile(int fd, const char* bytes, int count) {

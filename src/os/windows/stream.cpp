@@ -109,16 +109,17 @@ int sequenceLength(unsigned char lead) {
   return 4;
 }
 
-void writeUnits(HANDLE h, const wchar_t* units, int count) {
+bool writeUnits(HANDLE h, const wchar_t* units, int count) {
   while (count > 0) {
     DWORD done = 0;
-    if (::WriteConsoleW(h, units, static_cast<DWORD>(count), &done, nullptr) == 0 || done == 0) return;
+    if (::WriteConsoleW(h, units, static_cast<DWORD>(count), &done, nullptr) == 0 || done == 0) return false;
     units += done;
     count -= static_cast<int>(done);
   }
+  return true;
 }
 
-void writeConsole(HANDLE h, const char* bytes, int count) {
+bool writeConsole(HANDLE h, const char* bytes, int count) {
   wchar_t units[CONSOLE_CHUNK + 2];
   int n = 0;
   if (carriedFor != h) carriedCount = 0;
@@ -150,11 +151,11 @@ void writeConsole(HANDLE h, const char* bytes, int count) {
       units[n++] = static_cast<wchar_t>(c);
     }
     if (n >= CONSOLE_CHUNK) {
-      writeUnits(h, units, n);
+      if (!writeUnits(h, units, n)) return false;
       n = 0;
     }
   }
-  writeUnits(h, units, n);
+  return writeUnits(h, units, n);
 }
 
 }  // namespace
@@ -180,18 +181,22 @@ int readStream(int fd, char* bytes, int size) {
   return -1;
 }
 
-void writeStream(int fd, const char* bytes, int count) {
+bool writeStream(int fd, const char* bytes, int count) {
   HANDLE h = handleOf(fd);
-  if (isConsole(h)) {
-    writeConsole(h, bytes, count);
-    return;
-  }
+  if (isConsole(h)) return writeConsole(h, bytes, count);
   while (count > 0) {
     DWORD done = 0;
-    if (::WriteFile(h, bytes, static_cast<DWORD>(count), &done, nullptr) == 0 || done == 0) return;
+    // A pipe whose reader has gone fails with ERROR_NO_DATA: no signal on
+    // Windows. A handle that is no handle at all (wine gives one for a
+    // standard output the program was started without) is no stream: the
+    // bytes go nowhere, as on the null device that holds it elsewhere.
+    if (::WriteFile(h, bytes, static_cast<DWORD>(count), &done, nullptr) == 0)
+      return ::GetLastError() == ERROR_INVALID_HANDLE;
+    if (done == 0) return false;
     bytes += done;
     count -= static_cast<int>(done);
   }
+  return true;
 }
 
 }  // namespace korap
