@@ -6,8 +6,9 @@
 # through the web row's stand-in for std::to_chars, under node against the
 # native probe. Then the seeded whole runs of orders 1 to 99 under node against
 # the native build (tests/compare_runs.sh: screens, standard error, statuses and
-# both reports). Then the page in headless chromium (tests/web/browser_test.js,
-# with puppeteer-core from tests/web/package-lock.json, installed with npm ci
+# both reports), and a few runs whose standard output is full or whose reader
+# leaves early, which must fail as natively. Then the page in headless
+# chromium (tests/web/browser_test.js, with puppeteer-core from tests/web/package-lock.json, installed with npm ci
 # into build-web/npm-test): the worked example and an order-12 run typed into
 # its terminal, an order-9 file given to its file input and then an order-99
 # file that stops on an overflow, a command at the pause and Ctrl-D at the
@@ -44,10 +45,39 @@ KORAP_JOBS=$jobs KEPT=$out/differing-inputs bash "$top/tests/compare_runs.sh" "$
 echo "== whole runs in $((SECONDS - start)) s"
 start=$SECONDS
 
+cc -O2 -o "$work/input" "$top/tests/soft_equivalence_input.c" -lm
+
+# A standard output that takes nothing (a full device) or stops taking (a
+# reader that leaves after 100 bytes): the same failure report, status and
+# reports as natively.
+outputFault() {  # fault, then the program's words; input on stdin, results in the current directory
+  local fault=$1
+  shift
+  case $fault in
+    full) { "$@" >/dev/full 2>stderr && echo 0 >status || echo $? >status; } ;;
+    leaves) { "$@" 2>stderr && echo 0 >status || echo $? >status; } | head -c 100 >/dev/null ;;
+  esac
+}
+printf '2\n1\n3\n2\n4\n\n' >"$work/worked.input"
+"$work/input" small 99 1 >"$work/order99.input"
+for fault in full leaves; do
+  for input in worked order99; do
+    mkdir -p "$work/$fault.$input.native" "$work/$fault.$input.web"
+    (cd "$work/$fault.$input.native" && outputFault $fault "$top/build/korap" <"$work/$input.input")
+    (cd "$work/$fault.$input.web" && outputFault $fault "$node" "$out/korap.js" <"$work/$input.input")
+    if ! diff -r "$work/$fault.$input.native" "$work/$fault.$input.web" >&2; then
+      echo "web_check.sh: $input with a standard output that $fault: the web row differs from the native run" >&2
+      exit 1
+    fi
+    grep -q 'F6505' "$work/$fault.$input.native/stderr" ||
+      { echo "web_check.sh: $input with a standard output that $fault: no failed screen write reported" >&2; exit 1; }
+  done
+done
+echo "== a standard output that is full or leaves early: the same failure, status and reports as natively"
+
 # The browser's cases and the native runs they are held against.
 cases=$work/cases
 mkdir -p "$cases"
-cc -O2 -o "$work/input" "$top/tests/soft_equivalence_input.c" -lm
 # The order is typed as 7, Backspace (DEL, the terminal's erase key), 2.
 printf -- '----->\t7\x7f2\n---->\t1\n---->\t3\n---->\t2\n---->\t4\nPremere INVIO\t\n' >"$cases/worked.steps"
 "$work/input" small 12 1 | awk 'NR == 1 { n = $0; print "----->\t" $0; next } NR <= n * n + 1 { print "---->\t" $0 }' \
