@@ -8,8 +8,9 @@
 # the native build (tests/compare_runs.sh: screens, standard error, statuses and
 # both reports), and a few runs whose standard output is full or whose reader
 # leaves early, which must fail as natively. Then the page in headless
-# chromium (tests/web/browser_test.js, with puppeteer-core from tests/web/package-lock.json, installed with npm ci
-# into build-web/npm-test): the worked example and an order-12 run typed into
+# chromium (tests/web/browser_test.js, with puppeteer-core from
+# tests/web/package-lock.json, installed with npm ci into build-web/npm-test):
+# the worked example and an order-12 run typed into
 # its terminal, an order-9 file given to its file input and then an order-99
 # file that stops on an overflow, a command at the pause and Ctrl-D at the
 # first read, each compared with the native program's screen on an 80 x 25
