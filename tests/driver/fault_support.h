@@ -10,8 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -104,5 +106,21 @@ inline int reportCount(const std::string& err) {
 inline double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+// What earlier runs left, for the tests that check a report is replaced only
+// by a complete one and otherwise kept as it was.
+inline const std::string OLD_DAE = "the input report of an earlier run\r\n";
+inline const std::string OLD_TRI = "the triangular report of an earlier run\r\n";
+
+// The names a directory holds, in order: a run must leave these two and
+// nothing of its own beside them.
+inline std::vector<std::string> namesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+inline const std::vector<std::string> BOTH_REPORTS = {"matrice.dae", "matrice.tri"};
 
 }  // namespace korap::test

@@ -140,16 +140,6 @@ constexpr long PAGE = 4096;  // tmpfs hands out space in pages
 
 long pagesFor(size_t bytes) { return static_cast<long>((bytes + PAGE - 1) / PAGE); }
 
-// The names a directory holds, in order.
-std::vector<std::string> namesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-const std::vector<std::string> BOTH_REPORTS = {"matrice.dae", "matrice.tri"};
-
 // Which of the expected contents a file holds, named, for a short message.
 std::string whichContent(const std::string& got, const std::string& want, const std::string& wantName) {
   if (got == want) return wantName;

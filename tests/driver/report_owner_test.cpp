@@ -31,9 +31,6 @@ constexpr gid_t SHARED = 5000;   // the group of the directory and the reports
 constexpr gid_t FOREIGN = 6000;  // a group nobody running here is in
 constexpr uid_t ROOT = 0;
 
-const std::string OLD_DAE = "the input report of an earlier run\r\n";
-const std::string OLD_TRI = "the triangular report of an earlier run\r\n";
-
 struct Look {
   ino_t inode;
   uid_t uid;

@@ -23,18 +23,6 @@
 namespace korap::test {
 namespace {
 
-const std::string OLD_DAE = "the input report of an earlier run\r\n";
-const std::string OLD_TRI = "the triangular report of an earlier run\r\n";
-
-std::vector<std::string> namesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-const std::vector<std::string> BOTH_REPORTS = {"matrice.dae", "matrice.tri"};
-
 std::string whyNoStrace() {
 #if defined(KORAP_TEST_LAUNCHER)
   return "the program runs under an emulator";
