@@ -107,6 +107,32 @@ inline double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// True when the program at path names a dynamic loader (an ELF PT_INTERP
+// header), so a library preloaded into it takes effect; a statically linked
+// program ignores LD_PRELOAD.
+inline bool takesPreloadedLibraries(const std::string& path) {
+  std::string elf = readFile(path);
+  if (elf.size() < 64 || elf.compare(0, 4, "\x7f" "ELF") != 0) return false;
+  bool wide = elf[4] == 2, big = elf[5] == 2;
+  auto number = [&](size_t at, int bytes) {
+    unsigned long long v = 0;
+    for (int k = 0; k < bytes; ++k) {
+      unsigned char c = static_cast<unsigned char>(elf[at + static_cast<size_t>(big ? k : bytes - 1 - k)]);
+      v = v << 8 | c;
+    }
+    return static_cast<size_t>(v);
+  };
+  size_t tableAt = wide ? number(32, 8) : number(28, 4);
+  size_t entrySize = wide ? number(54, 2) : number(42, 2);
+  size_t entries = wide ? number(56, 2) : number(44, 2);
+  constexpr size_t PT_INTERP = 3;
+  for (size_t k = 0; k < entries; ++k) {
+    size_t at = tableAt + k * entrySize;
+    if (at + 4 <= elf.size() && number(at, 4) == PT_INTERP) return true;
+  }
+  return false;
+}
+
 // What earlier runs left, for the tests that check a report is replaced only
 // by a complete one and otherwise kept as it was.
 inline const std::string OLD_DAE = "the input report of an earlier run\r\n";

@@ -44,15 +44,16 @@ void expectOldOrNew(const TempDir& dir, const Reference& ref) {
 }
 
 bool underEmulatorOrSanitizer() {
-#if defined(KORAP_TEST_LAUNCHER) || defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__)
   return true;
 #else
-  return false;
+  return korapUnderEmulator();
 #endif
 }
 
 // Killed the moment it first writes to the first or the second report.
 TEST(KilledRun, KilledWithinAReportLeavesNothingOfItsOwn) {
+  if (!takesPreloadedLibraries(korapBinary())) GTEST_SKIP() << "a statically linked program ignores LD_PRELOAD";
   const std::string input = wholeRun(99);
   Reference ref = referenceRun(input);
   for (int file : {1, 2}) {
@@ -187,6 +188,9 @@ TEST(KilledRun, NextRunRemovesWhatKilledRunsLeft) {
 // where it runs through, so one of them meets the buffer's allocation.
 TEST(KilledRun, OutOfMemoryIsReportedAndLeavesNothing) {
   if (underEmulatorOrSanitizer()) GTEST_SKIP() << "an emulator or a sanitizer needs far more address space";
+  // Without a loader's libraries to map, the program either cannot start under
+  // a limit or has room for everything: no limit falls on the buffer.
+  if (!takesPreloadedLibraries(korapBinary())) GTEST_SKIP() << "a statically linked program";
   const std::string input = wholeRun(9);
   int reported = 0;
   bool ranThrough = false;

@@ -147,32 +147,6 @@ std::string whichContent(const std::string& got, const std::string& want, const 
          " bytes)";
 }
 
-// True when the program at path names a dynamic loader (an ELF PT_INTERP
-// header), so a library preloaded into it takes effect; a statically linked
-// program ignores LD_PRELOAD.
-bool takesPreloadedLibraries(const std::string& path) {
-  std::string elf = readFile(path);
-  if (elf.size() < 64 || elf.compare(0, 4, "\x7f" "ELF") != 0) return false;
-  bool wide = elf[4] == 2, big = elf[5] == 2;
-  auto number = [&](size_t at, int bytes) {
-    unsigned long long v = 0;
-    for (int k = 0; k < bytes; ++k) {
-      unsigned char c = static_cast<unsigned char>(elf[at + static_cast<size_t>(big ? k : bytes - 1 - k)]);
-      v = v << 8 | c;
-    }
-    return static_cast<size_t>(v);
-  };
-  size_t tableAt = wide ? number(32, 8) : number(28, 4);
-  size_t entrySize = wide ? number(54, 2) : number(42, 2);
-  size_t entries = wide ? number(56, 2) : number(44, 2);
-  constexpr size_t PT_INTERP = 3;
-  for (size_t k = 0; k < entries; ++k) {
-    size_t at = tableAt + k * entrySize;
-    if (at + 4 <= elf.size() && number(at, 4) == PT_INTERP) return true;
-  }
-  return false;
-}
-
 // A run that fails or is stopped part way through a report leaves the reports
 // of the run before exactly as they were, or the new report complete where it
 // was finished before the fault, and nothing else behind: no partial report,

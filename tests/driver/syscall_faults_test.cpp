@@ -24,11 +24,10 @@ namespace korap::test {
 namespace {
 
 std::string whyNoStrace() {
-#if defined(KORAP_TEST_LAUNCHER)
-  return "the program runs under an emulator";
-#elif defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__)
   return "the sanitizer's own start-up calls would meet the faults";
 #else
+  if (korapUnderEmulator()) return "the program runs under an emulator, whose own calls strace would see";
   ChildResult r = runProgram("/bin/sh", "exec strace -o /dev/null true\n", "/");
   return r.status == 0 ? "" : "strace cannot trace here: " + r.err;
 #endif
@@ -184,6 +183,7 @@ TEST_F(SyscallFault, NewVersionThatCannotBeRemovedIsNamedAndRemovedNextTime) {
 // report is being written: the report has nowhere to go, and the failure is
 // the missing directory's, as at an open.
 TEST(DirectoryRemoved, WhileTheInputReportIsWritten) {
+  if (!takesPreloadedLibraries(korapBinary())) GTEST_SKIP() << "a statically linked program ignores LD_PRELOAD";
   TempDir dir;
   ChildResult r = runKorapThroughShell(std::string("mkdir gone && cd gone && export LD_PRELOAD='") +
                                            KORAP_SIGNAL_AT_WRITE +
@@ -191,7 +191,11 @@ TEST(DirectoryRemoved, WhileTheInputReportIsWritten) {
                                            " ASAN_OPTIONS=verify_asan_link_order=0",
                                        "", wholeRun(99), dir.path());
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, ioReport(IO_OPEN_NOT_FOUND, "CLOSE", "matrice.dae"));
+  // Under qemu-user the emulated loader, which also meets the library in the
+  // emulator's own start, says a line of its own before the program's report.
+  std::string err = r.err;
+  if (korapUnderEmulator() && err.rfind("ERROR: ld.so:", 0) == 0) err.erase(0, err.find('\n') + 1);
+  EXPECT_EQ(err, ioReport(IO_OPEN_NOT_FOUND, "CLOSE", "matrice.dae"));
   EXPECT_FALSE(fileExists(dir.file("gone")));
 }
 
