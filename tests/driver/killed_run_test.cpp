@@ -130,7 +130,9 @@ TEST(KilledRun, KilledAtRandomMomentsLeavesOldOrNewReportsOnly) {
     // next run removes it. Nothing else may be left, and nothing partial.
     std::vector<std::string> names = namesIn(dir.path());
     if (names.size() == 3) {
-      std::string left = names[1];
+      // the one that is neither report: matrice.dae.<pid>.new sorts between
+      // the two, matrice.tri.<pid>.new after both
+      std::string left = names[1] == "matrice.tri" ? names[2] : names[1];
       SCOPED_TRACE("left: " + left);
       std::string text = readFile(dir.file(left));
       EXPECT_TRUE(text == ref.dae || text == ref.tri) << "a partial new version, " << text.size() << " bytes";
