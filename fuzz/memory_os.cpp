@@ -85,6 +85,9 @@ bool terminalSpeaksUtf8(int fd) { return isTerminal(fd) && world().utf8; }
 
 void runCommand(char* command, int, int) { world().commands.push_back(command); }
 
+// A system with a command interpreter, as every native one is.
+bool commandInterpreterAvailable() { return true; }
+
 SystemFailure inspectReportName(const char* name, ReportName& found) {
   found = ReportName::ABSENT;
   auto at = world().directory.find(name);

@@ -44,7 +44,7 @@ void expectOldOrNew(const TempDir& dir, const Reference& ref) {
 }
 
 bool underEmulatorOrSanitizer() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(KORAP_COVERAGE_BUILD)
   return true;
 #else
   return korapUnderEmulator();
@@ -189,7 +189,8 @@ TEST(KilledRun, NextRunRemovesWhatKilledRunsLeft) {
 // limits rise in small steps from where the program cannot even start to
 // where it runs through, so one of them meets the buffer's allocation.
 TEST(KilledRun, OutOfMemoryIsReportedAndLeavesNothing) {
-  if (underEmulatorOrSanitizer()) GTEST_SKIP() << "an emulator or a sanitizer needs far more address space";
+  if (underEmulatorOrSanitizer())
+    GTEST_SKIP() << "an emulator, a sanitizer or the coverage counts need far more address space";
   // Without a loader's libraries to map, the program either cannot start under
   // a limit or has room for everything: no limit falls on the buffer.
   if (!takesPreloadedLibraries(korapBinary())) GTEST_SKIP() << "a statically linked program";

@@ -79,6 +79,9 @@ std::vector<Call> callsIn(const std::string& trace) {
 // An interrupted call is made again, at every call of these kinds a run makes:
 // the run ends as the clean run did.
 TEST_F(SyscallFault, InterruptedCallsAreMadeAgain) {
+#ifdef KORAP_COVERAGE_BUILD
+  GTEST_SKIP() << "the coverage counts written at the end would meet the interrupted writes";
+#endif
   const std::string input = wholeRun(2);
   Reference ref = referenceRun(input);
   const std::string kinds = "openat,rename,linkat,fsync,fchmod,fchown,newfstatat,read,write,unlink,unlinkat";
