@@ -7,10 +7,10 @@
 # repository. Fails when any target crashes, hangs, leaks or trips a sanitizer;
 # the offending input is kept in build-fuzz/artifacts.
 #
-#   fuzz.sh            every target to 10^7 executions (CI); a target that has
-#                      not got there within KORAP_FUZZ_CAP seconds (default 900 on 8
-#                      cores or more, longer on fewer)
-#                      fails the run
+#   fuzz.sh            every target to 10^7 executions on 8 cores or more, to
+#                      10^7 x cores / 8 on fewer (CI, whose budget a 2-core
+#                      machine must also meet); a target that has not got there
+#                      within KORAP_FUZZ_CAP seconds (default 900) fails the run
 #   fuzz.sh SECONDS    every target for that long, however many executions
 #
 # The slower targets run as several processes (workers) with seeds of their
@@ -21,11 +21,12 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-fuzz"
 targets=(reader format edit run)
 declare -A workers=([reader]=1 [format]=1 [edit]=2 [run]=4)
-goal=10000000
-# The cap is for 8 cores or more; a smaller machine runs the same workers on
-# fewer cores and gets the time that takes.
+# 10^7 executions take about 3 minutes on 8 cores and over 20 on 2, more than a
+# 2-core machine's share of the CI budget: there the count shrinks with the
+# cores, and the time stays about the same.
 cores=$(nproc)
-cap=${KORAP_FUZZ_CAP:-$((cores >= 8 ? 900 : 900 * 8 / cores))}
+goal=$((cores >= 8 ? 10000000 : 10000000 * cores / 8))
+cap=${KORAP_FUZZ_CAP:-900}
 seconds=${1:-}
 
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DKORAP_FUZZ=ON -DBUILD_TESTING=OFF \

@@ -19,6 +19,8 @@ bash "$top/tests/soft_equivalence.sh"
 cmake -S "$top" -B "$top/build-portable" -DCMAKE_BUILD_TYPE=Release -DKORAP_SOFT_EXTENDED=ON -DKORAP_PORTABLE_WIDE=ON \
   -DKORAP_SANITIZE=ON >/dev/null
 grep -q '^KORAP_PORTABLE_WIDE:BOOL=ON' "$top/build-portable/CMakeCache.txt"
-cmake --build "$top/build-portable" -j"$jobs"
+# Only the program and the two test programs these checks run: the rest of the
+# suite would be built for nothing.
+cmake --build "$top/build-portable" -j"$jobs" --target korap numeric_soft_extended_test numeric_soft_extended_wide_test
 ctest --test-dir "$top/build-portable" --output-on-failure -j"$jobs" -R 'SoftExtended|PortableWide'
 SOFT_CMAKE_ARGS="-DKORAP_PORTABLE_WIDE=ON -DKORAP_SANITIZE=ON" HARD=$top/build SOFT=$top/build-portable KEPT=$top/build-portable/differing-inputs bash "$top/tests/soft_equivalence.sh"
