@@ -292,8 +292,7 @@ bool discardNewVersion(NewVersion& version) {
 
 SystemFailure writeFile(int fd, const char* bytes, int count) {
   while (count > 0) {
-    ssize_t n = ::write(fd, bytes, static_cast<size_t>(count));
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = retried([&] { return ::write(fd, bytes, static_cast<size_t>(count)); });
     if (n < 0) return systemFailure(errno);
     if (n == 0) return SystemFailure::DISK_FULL;  // no progress and no reason: nowhere to put it
     bytes += n;
