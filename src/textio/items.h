@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "textio/typed_value.h"
+
 namespace korap {
 
 enum class ItemKind : unsigned char { TEXT, INTEGER, REAL };
@@ -22,13 +24,16 @@ inline OutputItem textItem(std::string_view t) { return {ItemKind::TEXT, t, 0, 0
 inline OutputItem integerItem(std::int32_t v) { return {ItemKind::INTEGER, {}, v, 0.0}; }
 inline OutputItem realItem(double v) { return {ItemKind::REAL, {}, 0, v}; }
 
-// Exactly one of the two targets is set.
+// Exactly one of the two targets is set; a real target may also ask for the
+// value as typed, which the read sets whenever it sets the double.
 struct InputItem {
   std::int32_t* integer = nullptr;
   double* real = nullptr;
+  TypedValue* typed = nullptr;
 };
 
-inline InputItem integerTarget(std::int32_t& v) { return {&v, nullptr}; }
-inline InputItem realTarget(double& v) { return {nullptr, &v}; }
+inline InputItem integerTarget(std::int32_t& v) { return {&v, nullptr, nullptr}; }
+inline InputItem realTarget(double& v) { return {nullptr, &v, nullptr}; }
+inline InputItem realTarget(double& v, TypedValue& typed) { return {nullptr, &v, &typed}; }
 
 }  // namespace korap
