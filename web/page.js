@@ -206,7 +206,7 @@
     heardLine = lines.pop();
     for (const line of lines) {
       const words = line.replace(/[\u2500-\u257f]/g, ' ').replace(/\s+/g, ' ').trim();
-      if (words) heardPending.push(words);
+      if (words && !/([KORAP])\1/.test(words)) heardPending.push(words);  // the title's large letters say nothing
     }
     if (text.includes(PAUSE_REFUSED) || transcript.slice(-PAUSE_REFUSED.length - 4).includes(PAUSE_REFUSED)) {
       pauseRefused();
