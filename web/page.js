@@ -170,6 +170,7 @@
     e.preventDefault();
     typed(`${lineField.value}\r`);
     lineField.value = '';
+    lineField.focus();  // a phone's keypad stays up for the next value
   });
   interruptButton.addEventListener('click', () => typed('\x03'));
 
