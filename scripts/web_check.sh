@@ -118,5 +118,6 @@ rm -rf "$out/browser"
 NODE_PATH=$npmDir/node_modules "$node" "$top/tests/web/browser_test.js" "$cases" "$out/site" "$out/browser"
 NODE_PATH=$npmDir/node_modules "$node" "$top/tests/web/access_test.js" "$cases" "$out/site" "$out/browser"
 "$node" "$top/tests/web/serve_test.js" "$out/site"
+NODE_PATH=$npmDir/node_modules "$node" "$top/tests/web/firefox_test.js" "$cases" "$out/site"
 echo "== browser cases in $((SECONDS - start)) s; screenshots: $out/browser/worked.png, $out/browser/order9.png," \
   "$out/browser/phone.png"

@@ -216,6 +216,7 @@
   }
 
   function flushHeard() {
+    clearTimeout(heardTimer);
     heardTimer = 0;
     const lines = heardPending.slice(-SPOKEN_KEPT);
     heardPending = [];
@@ -235,7 +236,7 @@
       const line = buffer.getLine(k).translateToString(true).replace(/ +$/, '');
       if (line) lines.unshift(line);
     }
-    lastLines.textContent = lines.join('\n');
+    lastLines.firstElementChild.textContent = lines.join('\n');
   }
   term.onWriteParsed(() => {
     if (!heardTimer) heardTimer = setTimeout(flushHeard, 50);
@@ -297,7 +298,7 @@
     heardLine = '';
     heardPending = [];
     spokenLog.textContent = '';
-    lastLines.textContent = '';
+    lastLines.firstElementChild.textContent = '';
     notice.hidden = true;
     restartButton.hidden = true;
     interruptButton.disabled = false;
@@ -494,8 +495,12 @@
     },
     transcript: () => transcript,
     // Resolves once the terminal has drawn everything written to it so far
-    // (xterm.js parses its input in slices, between the browser's frames).
-    drawn: () => new Promise((resolve) => term.write('', resolve)),
+    // (xterm.js parses its input in slices, between the browser's frames),
+    // and the log and the last lines have caught up with it.
+    drawn: () => new Promise((resolve) => term.write('', () => {
+      flushHeard();
+      resolve();
+    })),
     runsStarted: () => runsStarted,
     ended: () => run !== null && run.ended,
     status: () => (run ? run.status : undefined),

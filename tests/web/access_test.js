@@ -31,20 +31,23 @@ const focused = (page) => page.evaluate(() => {
   const shown = (el) => el && getComputedStyle(el).outlineStyle !== 'none' && parseFloat(getComputedStyle(el).outlineWidth) > 0;
   return {
     id: e.id,
+    tag: e.tagName,
     text: e.textContent.trim().slice(0, 40),
     inTerminal: document.getElementById('terminal').contains(e),
     ringShown: shown(e) || shown(e.closest('#terminal')),
   };
 });
 
-// Tab until the focus is on what matches; each control passed on the way must
-// show its focus.
+// Tab until the focus is on what matches (the focused element's summary, or
+// the element itself); each control passed on the way must show its focus.
 async function tabTo(page, what, matches) {
   for (let k = 0; k < 30; ++k) {
     await page.keyboard.press('Tab');
     const f = await focused(page);
+    if (f.id === '' && f.tag === 'BODY') continue;  // past the last control, before the first
     if (!f.ringShown) fail(`keyboard: the focus on "${f.id || f.text}" does not show`);
-    if (matches(f)) return f;
+    if (typeof matches === 'function' ? matches(f) : await page.evaluate((e) => document.activeElement === e, matches))
+      return f;
   }
   throw new Error(`Tab never reached ${what}`);
 }
@@ -87,15 +90,15 @@ async function keyboardOnly(page) {
   const after = await focused(page);
   if (after.id !== 'line') fail(`keyboard: Esc leaves the focus on "${after.id || after.text}", not the line field`);
   await typeSteps(page, steps.slice(1), {screen});
-  await compareRun(page, casesDir, outDir, 'worked', await ended(page), 'worked, keyboard only');
+  const status = await ended(page);
   const end = await focused(page);
   if (end.id !== 'restart') fail(`keyboard: at the end the focus is on "${end.id || end.text}", not Ricominciare`);
-
-  await tabTo(page, 'the link to matrice.tri', (f) => f.text.startsWith('matrice.tri'));
-  const enter = async () => page.keyboard.press('Enter');
-  const got = await download(page, path.join(outDir, 'downloads', 'keyboard'), 'matrice.tri', enter);
-  const want = fs.readFileSync(path.join(casesDir, 'worked.native', 'matrice.tri'));
-  if (got.missing || !got.bytes.equals(want)) fail('keyboard: matrice.tri downloaded with Enter differs from the native one');
+  // Each report reached by Tab and downloaded with Enter.
+  const byKeyboard = async (link) => {
+    await tabTo(page, 'a report link', link);
+    await page.keyboard.press('Enter');
+  };
+  await compareRun(page, casesDir, outDir, 'worked', status, 'worked, keyboard only', byKeyboard);
   await tabTo(page, 'Leggere matrice.tri', (f) => f.text === 'Leggere matrice.tri');
   await page.keyboard.press('Enter');
   const view = await page.evaluate(() => ({focus: document.activeElement.id, text: document.getElementById('viewer-text').textContent}));
@@ -113,9 +116,9 @@ async function keyboardOnly(page) {
   await new Screen(page).waitFor('----->');
   await tabTo(page, 'Interrompi', (f) => f.id === 'interrupt');
   await page.keyboard.press('Enter');
-  const status = await page.$eval('#status', (p) => p.textContent);
-  if (!(await page.evaluate(() => window.korapPage.ended())) || !status.includes('interrotto'))
-    fail(`keyboard: Interrompi did not stop the run (status line "${status}")`);
+  const line = await page.$eval('#status', (p) => p.textContent);
+  if (!(await page.evaluate(() => window.korapPage.ended())) || !line.includes('interrotto'))
+    fail(`keyboard: Interrompi did not stop the run (status line "${line}")`);
   if (failureCount() === 0) {
     console.log('== keyboard only: Tab and Shift+Tab out of and into the terminal, Esc to the line field, the worked ' +
                 'example, a report downloaded and read, Interrompi; every focus shown');
@@ -152,9 +155,12 @@ async function phone(browser, server) {
       line: px('line'),
       last: px('last-lines'),
       keys: inside('send') && inside('interrupt'),
-      shown: document.getElementById('last-lines').textContent,
     };
   });
+  const shown = await until('the last lines in large type', () => page.evaluate(() => {
+    const text = document.getElementById('last-lines').textContent;
+    return text.includes('----->') && text;
+  }), 5000).catch(() => '');
   if (layout.width !== 390 || layout.scrollWidth > 390)
     fail(`phone: the page is laid out ${layout.width} px wide, ${layout.scrollWidth} px with its content, on a 390 px screen`);
   if (layout.inputMode !== 'decimal' || layout.terminalMode !== 'decimal')
@@ -162,7 +168,7 @@ async function phone(browser, server) {
   if (layout.line < MIN_TEXT_PX || layout.last < MIN_TEXT_PX)
     fail(`phone: the line field's text is ${layout.line} px and the last lines' ${layout.last} px`);
   if (!layout.keys) fail('phone: Invio or Interrompi is off the screen');
-  if (!layout.shown.includes('----->')) fail(`phone: the last prompt is not in the large lines ("${layout.shown}")`);
+  if (!shown) fail('phone: the last prompt is not in the large lines');
   await axeCheck(page, 'on a phone, at the start');
   const tapSend = (p) => p.tap('#send');
   await page.tap('#line');

@@ -132,25 +132,39 @@ async function ended(page) {
   return page.evaluate(() => window.korapPage.status());
 }
 
+// One session with the browser for its downloads: where to save them holds
+// only while the session that said so is attached.
+const downloadSessions = new WeakMap();
+async function downloadSession(browser) {
+  if (!downloadSessions.has(browser)) downloadSessions.set(browser, await browser.target().createCDPSession());
+  return downloadSessions.get(browser);
+}
+
 // The report behind the page's link, as the browser saves it; click(link)
 // follows the link (a mouse click unless told otherwise).
 async function download(page, dir, name, click = (link) => link.click()) {
   fs.rmSync(dir, {recursive: true, force: true});
   fs.mkdirSync(dir, {recursive: true});
-  const session = await page.browser().target().createCDPSession();
-  await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: dir});
+  const session = await downloadSession(page.browser());
+  const context = page.browserContext().id;  // none for the default context
+  await session.send('Browser.setDownloadBehavior',
+                     {behavior: 'allow', downloadPath: dir, ...(context ? {browserContextId: context} : {})});
+  await page.evaluate(() => window.korapPage.drawn());  // nothing moves under the click
   const link = await page.$(`#report-list a[download="${name}"]`);
   if (!link) return {missing: true};
   const text = await page.evaluate((a) => a.textContent, link);
   await click(link);
   const file = path.join(dir, name);
-  await until(`the download of ${name}`, () => fs.existsSync(file) && fs.readdirSync(dir).length === 1);
-  await session.detach();
+  await until(`the download of ${name}`, () => fs.existsSync(file) && fs.readdirSync(dir).length === 1, TIMEOUT_MS)
+    .catch((e) => {
+      throw new Error(`${e.message} (the folder holds ${JSON.stringify(fs.readdirSync(dir))})`);
+    });
   return {bytes: fs.readFileSync(file), text};
 }
 
-// The terminal against the native screen, the status, and both reports.
-async function compareRun(page, casesDir, outDir, name, status, label = name) {
+// The terminal against the native screen, the status, and both reports;
+// click(link) follows a report's link, as for download().
+async function compareRun(page, casesDir, outDir, name, status, label = name, click = undefined) {
   const failuresBefore = failures;
   const nativeDir = path.join(casesDir, `${name}.native`);
   const expected = fs.readFileSync(path.join(nativeDir, 'screen.txt'), 'utf8').split('\n');
@@ -169,7 +183,7 @@ async function compareRun(page, casesDir, outDir, name, status, label = name) {
   const sizes = [];
   for (const report of ['matrice.dae', 'matrice.tri']) {
     const want = fs.readFileSync(path.join(nativeDir, report));
-    const got = await download(page, path.join(outDir, 'downloads', label), report);
+    const got = await download(page, path.join(outDir, 'downloads', label), report, click);
     if (got.missing) {
       fail(`${label}: no link to ${report}`);
       continue;
