@@ -41,7 +41,15 @@ async function main() {
                                           protocolTimeout: 60000, timeout: 60000});
   try {
     const page = await browser.newPage();
-    page.on('pageerror', (e) => fail(`firefox: the page threw ${e.message}`));
+    // The program's end reaches the page as emscripten's ExitStatus, thrown
+    // out of the last wake-up of a read; the page takes it (web/page.js),
+    // but Firefox still logs it, as an object with no message. That one
+    // is expected, once per run; anything else is a failure.
+    let exits = 0;
+    page.on('pageerror', (e) => {
+      if (e.message === 'uncaught exception: Object' && exits === 0) exits += 1;
+      else fail(`firefox: the page threw ${e.message}`);
+    });
     await page.goto(server.address, {waitUntil: 'load'});
     await page.click('#terminal');
     await typeSteps(page, readSteps(path.join(casesDir, 'worked.steps')));
