@@ -76,7 +76,10 @@ epoch=${SOURCE_DATE_EPOCH:-$(git -C "$top" log -1 --format=%ct 2>/dev/null || ec
 staging=$out/staging
 rm -rf "$staging"
 mkdir -p "$staging/$name"
-cp "$site"/* "$top/README.md" "$top/LICENSE" "$staging/$name/"
+for file in "${offline[@]}" sw.js xterm.LICENSE.txt; do
+  cp "$site/$file" "$site/$file.gz" "$site/$file.br" "$staging/$name/"
+done
+cp "$top/README.md" "$top/LICENSE" "$staging/$name/"
 chmod 0755 "$staging/$name"
 chmod 0644 "$staging/$name"/*
 tar --sort=name --mtime="@$epoch" --owner=0 --group=0 --numeric-owner --format=gnu \

@@ -206,13 +206,26 @@
     const lines = (heardLine + text).split('\n');
     heardLine = lines.pop();
     for (const line of lines) {
-      const words = line.replace(/[\u2500-\u257f]/g, ' ').replace(/\s+/g, ' ').trim();
+      const words = onGlass(line).replace(/[\u2500-\u257f]/g, ' ').replace(/\s+/g, ' ').trim();
       if (words && !/([KORAP])\1/.test(words)) heardPending.push(words);  // the title's large letters say nothing
     }
     if (text.includes(PAUSE_REFUSED) || transcript.slice(-PAUSE_REFUSED.length - 4).includes(PAUSE_REFUSED)) {
       pauseRefused();
     }
     if (!heardTimer) heardTimer = setTimeout(flushHeard, 50);
+  }
+
+  // A line as it stands on the screen: a backspace moves back (an erased
+  // character is written over) and a carriage return to the start.
+  function onGlass(line) {
+    const cells = [];
+    let x = 0;
+    for (const c of line) {
+      if (c === '\b') x = Math.max(0, x - 1);
+      else if (c === '\r') x = 0;
+      else if (c >= ' ' || c === '\t') cells[x++] = c;
+    }
+    return cells.join('');
   }
 
   function flushHeard() {

@@ -68,6 +68,10 @@ async function firstVisit(browser, server) {
     if (!quiet) await sleep(500);
     return quiet;
   });
+  const session = await page.createCDPSession();
+  const {installabilityErrors} = await session.send('Page.getInstallabilityErrors');
+  if (installabilityErrors.length > 0) fail(`the page cannot be installed: ${JSON.stringify(installabilityErrors)}`);
+  await session.detach();
   const bytes = server.sent();
   if (bytes > FIRST_VISIT_LIMIT) fail(`a first visit transferred ${bytes} bytes, over ${FIRST_VISIT_LIMIT}`);
   else console.log(`== first visit: ${bytes} bytes transferred, the service worker's own fetches included (limit ${FIRST_VISIT_LIMIT})`);

@@ -36,6 +36,38 @@ const restart = (page) => startsRun(page, () => page.click('#restart'));
 const reportRuns = (page) => page.evaluate(() => Object.fromEntries(
   [...document.querySelectorAll('#report-list li')].map((li) => [li.querySelector('a').download, Number(li.dataset.run)])));
 
+// What a screen reader gets of the worked example: the terminal's input
+// named in Italian, each prompt, each value and the result box in the log,
+// and the result in words on the status line.
+async function heardByScreenReaders(page) {
+  const heard = await page.evaluate(() => ({
+    label: document.querySelector('#terminal textarea').getAttribute('aria-label'),
+    log: [...document.querySelectorAll('#spoken p')].map((p) => p.textContent),
+    live: document.getElementById('spoken').getAttribute('aria-live'),
+    status: document.getElementById('status').textContent,
+  }));
+  const want = ['----->', '2', '---->', '1', '---->', '3', '---->', '2', '---->', '4', 'Premere INVIO',
+                'DETERMINANTE= -2.000000000000000', 'Tolleranza di calcolo = 4.336808689942018E-019'];
+  let at = 0;
+  for (const line of heard.log) if (at < want.length && line === want[at]) ++at;
+  if (heard.label !== 'Ingresso del terminale') fail(`the terminal's input is named "${heard.label}"`);
+  if (at < want.length || heard.live !== 'polite') fail(`the screen reader's log lacks "${want[at]}" (it holds ${JSON.stringify(heard.log)})`);
+  const words = 'Programma terminato, stato di uscita 0. Il determinante è meno 2,000000000000000; tolleranza di ' +
+                'calcolo 4,336808689942018 per dieci alla meno 19; nessun avviso.';
+  if (heard.status !== words) fail(`the status line says "${heard.status}"`);
+  if (failureCount() === 0) console.log('== browser, for screen readers: each prompt, value and the result box in the log, the result in words');
+}
+
+// The terminal's scroll bar lies beside its 80 columns, not over them.
+async function scrollBarBeside(page) {
+  const [screenRight, barLeft] = await page.evaluate(() => [
+    document.querySelector('#terminal .xterm-screen').getBoundingClientRect().right,
+    document.querySelector('#terminal .scrollbar.vertical').getBoundingClientRect().left,
+  ]);
+  if (barLeft < screenRight) fail(`the scroll bar starts at ${barLeft} px, over the columns that end at ${screenRight} px`);
+  else console.log(`== browser, the scroll bar beside the 80 columns (${screenRight} px, ${barLeft} px)`);
+}
+
 async function main() {
   fs.mkdirSync(outDir, {recursive: true});
   const profile = newProfile();
@@ -65,6 +97,8 @@ async function main() {
     await typeSteps(page, workedSteps.slice(-1), {screen});
     await compareRun(page, 'worked', await ended(page));
     await axeCheck(page, 'at the result');
+    await heardByScreenReaders(page);
+    await scrollBarBeside(page);
     await page.screenshot({path: path.join(outDir, 'worked.png'), fullPage: true});
 
     // A command at the pause: taken, answered with the message, never run.
