@@ -47,7 +47,7 @@ async function main() {
     // is expected, once per run; anything else is a failure.
     let exits = 0;
     page.on('pageerror', (e) => {
-      if (e.message === 'uncaught exception: Object' && exits === 0) exits += 1;
+      if (e.message === 'uncaught exception: Object' && /handleSleep/.test(e.stack) && exits === 0) exits += 1;
       else fail(`firefox: the page threw ${e.message}`);
     });
     await page.goto(server.address, {waitUntil: 'load'});
