@@ -96,6 +96,21 @@ for name in worked order12; do
   mv "$work/$name.screen" "$cases/$name.native/screen.txt"
 done
 iconv -f CP437 -t UTF-8 "$cases/worked.native/matrice.tri" >"$cases/worked.native/matrice.tri.txt"
+# The native screens the page's result in words is read from.
+screens=$work/screens
+mkdir -p "$screens"
+nativeScreen() {  # name, then the input lines
+  local name=$1
+  shift
+  (cd "$screens" && printf '%s\n' "$@" | "$top/build/korap" 2>&1 | iconv -f CP437 -t UTF-8 >"$name.screen" || true)
+}
+nativeScreen worked 2 1 3 2 4 ''
+nativeScreen unstable 2 1 0 0 1e-15 ''
+nativeScreen large 2 3e6 0 0 3e6 ''
+nativeScreen rejected 0
+nativeScreen bad-value abc
+nativeScreen overflow 2 1e300 0 0 1e300 ''
+"$node" "$top/tests/web/result_words_test.js" "$screens"
 mkdir "$cases/order9.native"
 "$top/build/tests/web_native_screen" --file "$cases/order9.input" "$cases/order9.native" >"$work/order9.screen"
 mv "$work/order9.screen" "$cases/order9.native/screen.txt"

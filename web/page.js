@@ -33,7 +33,6 @@
   }
 
   Terminal.strings.promptLabel = 'Ingresso del terminale';
-  Terminal.strings.tooMuchOutput = 'Troppo testo da leggere: il registro qui sotto ne tiene le ultime righe';
   const term = new Terminal({
     cols: 80,
     rows: 25,
@@ -88,7 +87,7 @@
   // left them, the run that wrote each, and whether it was downloaded since.
   const kept = new Map();
   let run = null;          // the run going on, or the last one
-  let transcript = '';     // everything shown since the run started, for the tests
+  let transcript = '';     // everything shown since the run started: the result in words, the tests
   let runsStarted = 0;
 
   function newRun(inputBytes) {
@@ -187,14 +186,6 @@
 
   /* }=== */
 
-  /* {=== the host of the program (src/os/web/host_page.js) */
-
-  function show(text) {
-    term.write(text);
-    transcript += text;
-    heard(text);
-  }
-
   /* {=== what the eye gets in large type and the ear as a log */
 
   // Whole lines of what was shown go to the log (a live region) without the
@@ -207,7 +198,8 @@
     heardLine = lines.pop();
     for (const line of lines) {
       const words = onGlass(line).replace(/[\u2500-\u257f]/g, ' ').replace(/\s+/g, ' ').trim();
-      if (words && !/([KORAP])\1/.test(words)) heardPending.push(words);  // the title's large letters say nothing
+      const titleArt = /^[KORAP ]+$/.test(words) && /([KORAP])\1/.test(words);  // the title's large letters
+      if (words && !titleArt) heardPending.push(words);
     }
     if (text.includes(PAUSE_REFUSED) || transcript.slice(-PAUSE_REFUSED.length - 4).includes(PAUSE_REFUSED)) {
       pauseRefused();
@@ -265,6 +257,15 @@
   }
 
   /* }=== */
+
+  /* {=== the host of the program (src/os/web/host_page.js) */
+
+  function show(text) {
+    term.write(text);
+    transcript += text;
+    heard(text);
+  }
+
 
   function hostFor(r) {
     return {

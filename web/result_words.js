@@ -16,7 +16,7 @@ window.korapResultWords = (function () {
     const m = /^([-+]?)(\d*)\.(\d+)(?:E([-+])(\d+))?$/.exec(text);
     if (!m) return text;
     let words = `${m[1] === '-' ? 'meno ' : ''}${m[2] || '0'},${m[3]}`;
-    if (m[4] !== undefined) words += ` per dieci alla ${m[4] === '-' ? 'meno ' : ''}${Number(m[5])}`;
+    if (m[4] !== undefined && Number(m[5]) !== 0) words += ` per dieci alla ${m[4] === '-' ? 'meno ' : ''}${Number(m[5])}`;
     return words;
   }
 
