@@ -37,7 +37,8 @@ set(CPACK_KORAP_RELEASE_DATE ${KORAP_RELEASE_DATE})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_time.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian_tree.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/archive_in_name_order.cmake
-                             ${PROJECT_SOURCE_DIR}/cmake/deb_member_modes.cmake)
+                             ${PROJECT_SOURCE_DIR}/cmake/deb_member_modes.cmake
+                             ${PROJECT_SOURCE_DIR}/cmake/windows_installer.cmake)
 # Folders as Debian wants them, whatever the umask of the one who builds.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
