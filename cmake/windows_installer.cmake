@@ -31,7 +31,7 @@ set(msi ${CPACK_PACKAGE_DIRECTORY}/${name})
 set(unsigned ${CPACK_TEMPORARY_DIRECTORY}.msi)
 
 # Fixed names under which each version's codes are made (UUID version 5).
-set(namespace 6f2c1d0e-5a47-4e43-9b8e-0c3a7d6b1f25)  # the UpgradeCode, the same for every version
+set(namespace 6F2C1D0E-5A47-4E43-9B8E-0C3A7D6B1F25)  # the UpgradeCode, the same for every version
 string(UUID productCode NAMESPACE ${namespace} NAME "korap product ${version}" TYPE SHA1 UPPER)
 string(UUID packageCode NAMESPACE ${namespace} NAME "korap package ${version}" TYPE SHA1 UPPER)
 string(TIMESTAMP stamp "%Y-%m-%d %H:%M:%S" UTC)  # SOURCE_DATE_EPOCH, as string(TIMESTAMP) honours it
