@@ -6,7 +6,8 @@
 # statically linked korap.exe, which needs no DLL beside the system's own, the
 # README, the licence and the manual pages, each page also rendered as plain
 # text (CR LF line ends) when groff is at hand, since Windows has no man; cpack
-# makes a .zip of it. Every package is the same, byte for byte, from any build of
+# makes a .zip of it, and cmake/windows_installer.cmake an .msi installer of
+# the program, the README and the licence. Every package is the same, byte for byte, from any build of
 # the same commit: cmake/package_time.cmake gives them one time, and
 # cmake/archive_in_name_order.cmake and cmake/deb_member_modes.cmake take out
 # what cpack would take from the machine.

@@ -28,7 +28,7 @@ list(GET CPACK_PACKAGE_FILES 0 zip)
 get_filename_component(name ${zip} NAME)
 string(REGEX REPLACE "\\.zip$" ".msi" name ${name})
 set(msi ${CPACK_PACKAGE_DIRECTORY}/${name})
-set(unsigned ${CPACK_TEMPORARY_DIRECTORY}.msi)
+set(draft ${CPACK_TEMPORARY_DIRECTORY}.msi)  # made here, then moved beside the .zip
 
 # Fixed names under which each version's codes are made (UUID version 5).
 set(namespace 6F2C1D0E-5A47-4E43-9B8E-0C3A7D6B1F25)  # the UpgradeCode, the same for every version
@@ -46,14 +46,14 @@ endfunction()
 
 file(GLOB files ${CPACK_TEMPORARY_DIRECTORY}/*)
 execute_process(COMMAND touch -d @${time} ${files})
-file(REMOVE ${unsigned} ${msi})
+file(REMOVE ${draft} ${msi})
 korap_run(${KORAP_WIXL} -a x64 -D Version=${version} -D ProductCode=${productCode} -D PackageCode=${packageCode}
-          -D SourceDir=. -o ${unsigned} ${CPACK_KORAP_SOURCE_DIR}/packaging/korap.wxs)
+          -D SourceDir=. -o ${draft} ${CPACK_KORAP_SOURCE_DIR}/packaging/korap.wxs)
 # The user's PATH: "=-" sets the variable at install and takes the value out
 # again at uninstall, no "*" makes it the user's, "[~];" appends to what is
 # there. Called here and not through korap_run, whose arguments would be cut at
 # that semicolon.
-execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC0 ${KORAP_FAKETIME} -f "${stamp}" ${KORAP_MSIBUILD} ${unsigned}
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC0 ${KORAP_FAKETIME} -f "${stamp}" ${KORAP_MSIBUILD} ${draft}
                 -q "CREATE TABLE `Environment` (`Environment` CHAR(72) NOT NULL, `Name` CHAR(255) NOT NULL, \
 `Value` CHAR(255), `Component_` CHAR(72) NOT NULL PRIMARY KEY `Environment`)"
                 -q "INSERT INTO `Environment` (`Environment`, `Name`, `Value`, `Component_`) \
@@ -65,4 +65,4 @@ VALUES ('UserPath', '=-PATH', '[~];[INSTALLDIR]', 'UserPath')"
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "making ${msi}: msibuild failed to add the PATH row or the summary")
 endif()
-file(RENAME ${unsigned} ${msi})
+file(RENAME ${draft} ${msi})
