@@ -3,7 +3,8 @@
 # The figures of the documents that follow the program rather than the
 # writer: every file name or answer with a version in README.md and docs/
 # (a package, an archive, what --version prints) carries the project's
-# version, and docs/performance.md's count of report writes and report bytes
+# version, the number of Windows fault runs is that of their script's cases,
+# and docs/performance.md's count of report writes and report bytes
 # of an order-99 run is what the built program and the strtod floor do now,
 # counted with strace on the same seeded input. Without strace or a C
 # compiler the count is skipped (status 77), and said so.
@@ -20,6 +21,14 @@ while IFS=: read -r file line named; do
     *) fail "$file:$line: $named is not of version $version" ;;
   esac
 done < <(cd "$top" && grep -noE 'korap[-_][0-9]+\.[0-9]+\.[0-9]+|`korap [0-9]+\.[0-9]+\.[0-9]+`' README.md docs/*.md || true)
+
+# ----- the Windows fault runs: as many as the cases of their script -----
+cases=$(awk '/^cases=\(/ { on = 1; next } on && /^\)/ { on = 0 } on && /^  "/ { n++ } END { print n + 0 }' \
+  "$top/tests/windows/fault_runs.sh")
+while IFS=: read -r file line said; do
+  [ "${said%% *}" = "$cases" ] || fail "$file:$line: '$said', but tests/windows/fault_runs.sh has $cases cases"
+done < <(cd "$top" && grep -noE '[0-9]+ fault runs|compares [0-9]+ runs' README.md docs/*.md |
+  sed 's/compares //' || true)
 
 # ----- report writes of an order-99 run -----
 work=$(mktemp -d)
@@ -59,4 +68,4 @@ fi
 
 [ $failed = 0 ] || exit 1
 $counted || exit 77
-echo "versions of $version; $korapWrites report writes (the floor $floorWrites) and $reportBytes report bytes, as docs/performance.md says"
+echo "versions of $version; $cases Windows fault runs; $korapWrites report writes (the floor $floorWrites) and $reportBytes report bytes, as docs/performance.md says"
