@@ -172,6 +172,15 @@
     lineField.focus();  // a phone's keypad stays up for the next value
   });
   interruptButton.addEventListener('click', () => typed('\x03'));
+  // Some phones' decimal keypads have no minus sign and no letter for an
+  // exponent: the full keyboard, on request.
+  const keypadButton = $('keypad');
+  keypadButton.addEventListener('click', () => {
+    const full = keypadButton.getAttribute('aria-pressed') !== 'true';
+    keypadButton.setAttribute('aria-pressed', String(full));
+    lineField.inputMode = full ? 'text' : 'decimal';
+    lineField.focus();
+  });
 
   // The program's end reaches the browser as emscripten's ExitStatus, thrown
   // out of the last wake-up of a waiting read once onExit has had the status:

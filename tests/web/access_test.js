@@ -184,6 +184,11 @@ async function phone(browser, server) {
   await page.tap('#interrupt');
   if (!(await page.evaluate(() => window.korapPage.ended()))) fail('phone: Interrompi did not stop the run');
   else console.log('== phone: the page 390 px wide, decimal keypad, type of at least 12 px, Invio and Interrompi on screen');
+  await page.tap('#keypad');
+  const full = await page.$eval('#line', (field) => field.inputMode);
+  await page.tap('#keypad');
+  const back = await page.$eval('#line', (field) => field.inputMode);
+  if (full !== 'text' || back !== 'decimal') fail(`phone: Tastiera completa gives "${full}", then "${back}"`);
   await context.close();
 }
 

@@ -147,7 +147,10 @@ async function main() {
 
     // Ctrl-D at the first read: failure 6501, status 1, and the reports of
     // the run before stay as they were (the run fails before it writes any).
+    // While the run goes on, the last run's links are gone.
     await restart(page);
+    const linksDuringRun = await page.$$eval('#report-list a', (links) => links.length);
+    if (linksDuringRun !== 0) fail(`a new run still offers ${linksDuringRun} links of the run before`);
     await new Screen(page).waitFor('----->');
     await page.keyboard.down('Control');
     await page.keyboard.press('KeyD');
