@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "os/file.h"
+#include "os/folder_lock.h"
 
 namespace korap {
 
@@ -30,6 +31,16 @@ struct ReportFile {
 
 // The program's one report channel.
 ReportFile& reportChannel();
+
+// Takes the current folder's lock for the rest of the run (os/folder_lock.h),
+// so that the reports the run writes after it are never paired with another
+// run's. A run that has to wait for another one says so once on standard
+// error, after a second, and nothing changes on the screen.
+void lockReportFolder();
+
+// What standard error receives once when the run waits for the folder.
+constexpr std::string_view FOLDER_WAIT_NOTICE =
+    "\r\nin attesa: un'altra esecuzione sta scrivendo i rapporti in questa cartella\r\n";
 
 void openReport(ReportFile& report, std::string_view name);
 void writeRecord(ReportFile& report, std::string_view record);
