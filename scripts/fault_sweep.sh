@@ -2,14 +2,15 @@
 # SPDX-License-Identifier: MIT
 # A sweep of single system-call faults over whole runs: strace makes the K-th
 # call of one kind fail with one error (open, write, close, rename, link,
-# chmod, chown, sync, stat, read, unlink and the folder's flock; EIO, ENOSPC,
-# EDQUOT, EACCES, EPERM, EINTR, EAGAIN, ENOLCK and others, as fits each call) in runs of order 3 and
-# 99, each in a directory that holds private (0600) reports of an earlier run.
+# chmod, chown, sync, stat, read, unlink and the directory's flock; EIO,
+# ENOSPC, EDQUOT, EACCES, EPERM, EINTR, EAGAIN, ENOLCK and others, as fits each
+# call) in runs of order 3 and 99, each in a directory that holds private
+# (0600) reports of an earlier run.
 # After every run: status 0 only with both reports the complete new ones and
 # nothing on standard error; any other status only with a failure report on
 # standard error, and each report then the earlier one or the complete new
 # one, never partial; an interrupted call (EINTR) must never fail the run, nor
-# must a folder that cannot be locked (the run goes on without the lock); no
+# must a directory that cannot be locked (the run goes on without it); no
 # file beside the two reports; neither report's permission bits wider than
 # 0600; no run that hangs (each has 30 s). The calls are those of the program,
 # not of the dynamic loader before it, counted in a clean run; where a kind
@@ -45,7 +46,7 @@ errorsFor() {
     newfstatat) echo EIO EACCES EINTR ENOENT ;;
     read) echo EIO EINTR EAGAIN ;;
     unlink) echo EIO EACCES EINTR ;;
-    flock) echo ENOLCK EINVAL EBADF EINTR EWOULDBLOCK ;;
+    flock) echo ENOLCK EINVAL EBADF EINTR EAGAIN ;;  # EAGAIN: held by another run (EWOULDBLOCK)
   esac
 }
 
