@@ -14,8 +14,9 @@
 // caught here. After each run the world is checked, and anything wrong aborts:
 // a report is whole or it is what the name held before (nothing, or the
 // earlier report untouched), no file of the run's own is left and none is
-// open, no report is begun without the directory's lock, the exit status agrees with standard error, a normal end with reports
-// leaves both new, and no command is run unless a user typed it at a terminal.
+// open, no report is begun without the directory's lock, the exit status
+// agrees with standard error, a normal end with reports leaves both new, and
+// no command is run unless a user typed it at a terminal.
 // A crash, a sanitizer report or a run that never ends is a fault as well.
 #include <cstdint>
 #include <cstdio>

@@ -5,7 +5,8 @@
 // (os/file.h), which takes the report's name only at the close: until then the
 // name keeps whatever report it held, and one still open when the program ends,
 // after a failure above all, is removed, never left half written. At most one
-// report file is open at any time.
+// report file is open at any time, and a run's reports are written under the
+// lock of their folder, so two runs there take turns.
 #pragma once
 
 #include <string_view>
