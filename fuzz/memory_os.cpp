@@ -44,6 +44,7 @@ void keep(std::string& to, const char* bytes, int count) {
 using memory::world;
 
 void prepareStandardStreams() {}
+void holdStandardOutputs() {}
 
 bool isTerminal(int fd) { return fd >= 0 && fd <= 2 && world().terminal; }
 
