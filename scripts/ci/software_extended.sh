@@ -5,9 +5,8 @@
 # the same type built from 64-bit integers alone (KORAP_PORTABLE_WIDE), checked
 # against the x87 unit and in whole runs the same way.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-jobs=${KORAP_JOBS:-$(nproc)}
-cmake -S "$top" -B "$top/build-soft" -DCMAKE_BUILD_TYPE=Release -DKORAP_SOFT_EXTENDED=ON -DKORAP_TESTS=ON >/dev/null
+source "$(dirname "$0")/../lib/common.sh"
+configure "$top/build-soft" -DKORAP_SOFT_EXTENDED=ON -DKORAP_TESTS=ON >/dev/null
 grep -q '^KORAP_SOFT_EXTENDED:BOOL=ON' "$top/build-soft/CMakeCache.txt"
 cmake --build "$top/build-soft" -j"$jobs"
 ctest --test-dir "$top/build-soft" --output-on-failure -j"$jobs"
@@ -16,7 +15,7 @@ bash "$top/tests/soft_equivalence.sh"
 # machines build it: its differential tests against the x87 unit and its whole
 # runs, built with AddressSanitizer and UndefinedBehaviorSanitizer, which see a
 # shift past the width of a half that the 32-bit machines would not report.
-cmake -S "$top" -B "$top/build-portable" -DCMAKE_BUILD_TYPE=Release -DKORAP_SOFT_EXTENDED=ON -DKORAP_PORTABLE_WIDE=ON \
+configure "$top/build-portable" -DKORAP_SOFT_EXTENDED=ON -DKORAP_PORTABLE_WIDE=ON \
   -DKORAP_SANITIZE=ON >/dev/null
 grep -q '^KORAP_PORTABLE_WIDE:BOOL=ON' "$top/build-portable/CMakeCache.txt"
 # Only the program and the two test programs these checks run: the rest of the

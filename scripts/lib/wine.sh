@@ -6,9 +6,9 @@
 # program so that each start takes a fraction of a second instead of seconds.
 # CMake uses this as the emulator of the Windows cross build; tests start
 # korap.exe through it.
-#   scripts/wine.sh build-x86_64-w64-mingw32/korap.exe < matrix.txt
+#   scripts/lib/wine.sh build-x86_64-w64-mingw32/korap.exe < matrix.txt
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/common.sh"
 export WINEPREFIX=${WINEPREFIX:-$top/build-wine/prefix}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}

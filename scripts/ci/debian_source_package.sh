@@ -9,15 +9,14 @@
 # end. The results are left in build-debian/.
 # The build runs the test suite unless DEB_BUILD_OPTIONS says nocheck; CI,
 # where the suite ran already, passes DEB_BUILD_OPTIONS="nocheck parallel=2".
-#   scripts/debian_source.sh
+#   scripts/ci/debian_source_package.sh
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-jobs=${KORAP_JOBS:-4}
+source "$(dirname "$0")/../lib/common.sh"
 export DEB_BUILD_OPTIONS=${DEB_BUILD_OPTIONS:-parallel=$jobs}
-fail() { echo "debian_source.sh: $*" >&2; exit 1; }
+fail() { echo "debian_source_package.sh: $*" >&2; exit 1; }
 version=$(sed -n '1s/^korap (\([^)]*\)).*/\1/p' "$top/debian/changelog")
 [ "$version" = "$(sed -n 's/^project(korap VERSION \([0-9.]*\) .*/\1/p' "$top/CMakeLists.txt")" ] ||
-  fail "debian/changelog is of $version, not of the version in CMakeLists.txt: run bash scripts/debian_changelog.sh"
+  fail "debian/changelog is of $version, not of the version in CMakeLists.txt: run bash scripts/lib/debian_changelog.sh"
 
 work=$(mktemp -d)
 wasInstalled=false

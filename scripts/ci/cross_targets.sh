@@ -6,24 +6,23 @@
 # the toolchain's CMAKE_CROSSCOMPILING_EMULATOR, and tests/compare_runs.sh runs
 # the seeded whole runs of orders 1 to 99 through the same emulator against the
 # native build (build/korap, built here if missing), byte for byte. Targets are
-# built and checked in parallel, KORAP_JOBS (default 8) jobs shared among them;
+# built and checked in parallel, KORAP_JOBS jobs shared among them;
 # each one's log is build-TARGET/cross.log, shown when it fails.
 #
-#   scripts/cross.sh                                  # every Linux target
-#   scripts/cross.sh aarch64-linux-gnu s390x-linux-gnu
+#   scripts/ci/cross_targets.sh                                  # every Linux target
+#   scripts/ci/cross_targets.sh aarch64-linux-gnu s390x-linux-gnu
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-jobs=${KORAP_JOBS:-8}
+source "$(dirname "$0")/../lib/common.sh"
 if (($# == 0)); then set -- aarch64-linux-gnu s390x-linux-gnu i686-linux-gnu arm-linux-gnueabihf; fi
 perTarget=$(((jobs + $# - 1) / $#))
 
-cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+configure "$top/build" >/dev/null
 cmake --build "$top/build" --target korap -j"$jobs" >/dev/null
 
 # One target, from configuration to the whole runs; its output goes to its log.
 checkTarget() {  # target
   local target=$1 dir=$top/build-$1
-  cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/$target.cmake" -DKORAP_TESTS=ON
+  configure "$dir" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/$target.cmake" -DKORAP_TESTS=ON
   cmake --build "$dir" -j"$perTarget"
   ctest --test-dir "$dir" --output-on-failure -j"$perTarget"
   # The emulator as the toolchain gave it, one word a line (none: runs directly).
@@ -37,7 +36,7 @@ checkTarget() {  # target
 
 pids=() failed=0
 for target in "$@"; do
-  [ -f "$top/cmake/toolchains/$target.cmake" ] || { echo "cross.sh: no toolchain file for $target" >&2; exit 2; }
+  [ -f "$top/cmake/toolchains/$target.cmake" ] || { echo "cross_targets.sh: no toolchain file for $target" >&2; exit 2; }
   mkdir -p "$top/build-$target"
   (checkTarget "$target" >"$top/build-$target/cross.log" 2>&1) &
   pids+=($!)

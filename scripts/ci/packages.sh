@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The packages (scripts/make_packages.sh): the Linux .tar.gz and .deb from the
+# The packages (scripts/packages.sh): the Linux .tar.gz and .deb from the
 # native build and the Windows .zip and .msi from the MinGW-w64 build, each
 # checked as a user would get it. The .deb holds the program, both manual pages compressed,
 # the README, a machine-readable copyright file with the licence and a Debian
@@ -17,16 +17,16 @@
 # expected, and uninstalls without a trace (tests/windows/installer_check.sh).
 # The packages are left in build/ and build-x86_64-w64-mingw32/.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/../lib/common.sh"
 win=$top/build-x86_64-w64-mingw32
-bash "$top/scripts/make_packages.sh" "$top/build" "$win"
+bash "$top/scripts/packages.sh" "$top/build" "$win"
 version=$(sed -n 's/^#define KORAP_VERSION "\(.*\)"$/\1/p' "$top/build/generated/driver/version.h")
 deb=$top/build/korap_${version}_amd64.deb tgz=$top/build/korap-$version-Linux.tar.gz
 zip=$win/korap-$version-windows-x86_64.zip msi=$win/korap-$version-windows-x86_64.msi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail() { echo "package.sh: $*" >&2; exit 1; }
+fail() { echo "packages.sh: $*" >&2; exit 1; }
 
 # Debian's own check of the .deb.
 status=0
@@ -93,7 +93,7 @@ for side in native deb tgz zip; do
     native) cmd=("$top/build/korap") ;;
     deb) cmd=("$work/deb/usr/bin/korap") ;;
     tgz) cmd=("$t/bin/korap") ;;
-    zip) cmd=("$top/scripts/wine.sh" "$exe") ;;
+    zip) cmd=("$top/scripts/lib/wine.sh" "$exe") ;;
   esac
   (cd "$work/run-$side" && printf '%s' "$input" | "${cmd[@]}" >stdout 2>stderr; echo $? >status) || true
 done

@@ -7,10 +7,10 @@
 # with a failing status. The program is called with --version, so every start
 # is one line of standard output.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/../lib/common.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail() { echo "run.sh check: $*" >&2; exit 1; }
+fail() { echo "run_on_a_fresh_copy.sh: $*" >&2; exit 1; }
 
 version=$(sed -n 's/^project(korap VERSION \([0-9.]*\) .*/\1/p' "$top/CMakeLists.txt")
 [ -n "$version" ] || fail "no version in the project() line"
@@ -28,7 +28,7 @@ run || fail "the second start failed"
 took=$((($(date +%s%N) - start) / 1000000))
 [ "$(cat "$work/out")" = "korap $version" ] || fail "second start printed: $(cat "$work/out")"
 [ ! -s "$work/err" ] || fail "the second start was not silent: $(cat "$work/err")"
-echo "run.sh check: an unchanged start took $took ms"
+echo "run_on_a_fresh_copy.sh: an unchanged start took $took ms"
 
 sleep 1  # a newer modification time than the program's, on any file system
 touch "$work/clone/src/driver/main.cpp"
@@ -41,4 +41,4 @@ if run; then fail "a broken source built"; fi
 grep -q 'brokenOnPurpose' "$work/err" || fail "the failed build's output was not shown"
 tail -1 "$work/err" | grep -q '^korap: the build failed' || fail "no failure line last: $(tail -1 "$work/err")"
 [ ! -s "$work/out" ] || fail "the program ran after a failed build"
-echo "run.sh check: first start, unchanged start, rebuild and failed build as expected"
+echo "run_on_a_fresh_copy.sh: first start, unchanged start, rebuild and failed build as expected"

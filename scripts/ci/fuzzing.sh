@@ -7,17 +7,17 @@
 # repository. Fails when any target crashes, hangs, leaks or trips a sanitizer;
 # the offending input is kept in build-fuzz/artifacts.
 #
-#   fuzz.sh            every target to 10^7 executions on 8 cores or more, to
+#   fuzzing.sh            every target to 10^7 executions on 8 cores or more, to
 #                      10^7 x cores / 8 on fewer (CI, whose budget a 2-core
 #                      machine must also meet); a target that has not got there
 #                      within KORAP_FUZZ_CAP seconds (default 900) fails the run
-#   fuzz.sh SECONDS    every target for that long, however many executions
+#   fuzzing.sh SECONDS    every target for that long, however many executions
 #
 # The slower targets run as several processes (workers) with seeds of their
 # own that share the executions out, so all reach their count in about the
 # same time; the executions printed are the sum over a target's workers.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/../lib/common.sh"
 build="$top/build-fuzz"
 targets=(reader format edit run)
 declare -A workers=([reader]=1 [format]=1 [edit]=2 [run]=4)
@@ -29,9 +29,9 @@ goal=$((cores >= 8 ? 10000000 : 10000000 * cores / 8))
 cap=${KORAP_FUZZ_CAP:-900}
 seconds=${1:-}
 
-CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DKORAP_FUZZ=ON -DBUILD_TESTING=OFF \
+CC=clang CXX=clang++ configure "$build" -DKORAP_FUZZ=ON -DBUILD_TESTING=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"${KORAP_JOBS:-8}" --target "${targets[@]/#/fuzz_}" >/dev/null
+cmake --build "$build" -j"$jobs" --target "${targets[@]/#/fuzz_}" >/dev/null
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -2,23 +2,23 @@
 # SPDX-License-Identifier: MIT
 # Two builds of the same commit give the same packages, byte for byte: the
 # tracked files are copied twice, to folders of different names and depths,
-# and each copy makes its packages (scripts/make_packages.sh, the program
+# and each copy makes its packages (scripts/packages.sh, the program
 # alone, no tests: the .deb, the .tar.gz, the Windows .zip and .msi; and the
 # web page's archive), the second one with another umask, time zone and locale.
 # Both take the commit's time as SOURCE_DATE_EPOCH, as a build in the clone
 # does. Where a package differs, what differs in it is shown: its members, then
 # the files inside.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/../lib/common.sh"
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$top" log -1 --format=%ct)}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail() { echo "reproducible.sh: $*" >&2; exit 1; }
+fail() { echo "reproducible_packages.sh: $*" >&2; exit 1; }
 
 one=$work/one/korap two=$work/second/build-here/korap-copy
 # What each copy makes: the Linux and Windows packages, and the web page's archive.
 makeAll() {  # copy
-  bash "$1/scripts/make_packages.sh" "$1/build" "$1/build-x86_64-w64-mingw32" -DKORAP_TESTS=OFF
+  bash "$1/scripts/packages.sh" "$1/build" "$1/build-x86_64-w64-mingw32" -DKORAP_TESTS=OFF
   KORAP_WEB_BUILD="$1/build-web" bash "$1/scripts/web.sh" --build
 }
 

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # The two Windows rows, cross-built with MinGW-w64 and run under wine: the
 # hardware extended type (x86_64-w64-mingw32) and the software type forced on
-# (x86_64-w64-mingw32-soft). For each, scripts/cross.sh builds the program and
+# (x86_64-w64-mingw32-soft). For each, scripts/ci/cross_targets.sh builds the program and
 # the tests that can run on Windows, runs them with ctest under wine and
 # compares the seeded whole runs of orders 1 to 99 with the native build's,
 # byte for byte; tests/windows/fault_runs.sh compares the runs that meet a bad
@@ -14,19 +14,18 @@
 # console and checks the screen it draws, and checks that glyphs cut between
 # console writes come out whole. One private wine prefix serves everything here.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-jobs=${KORAP_JOBS:-8}
+source "$(dirname "$0")/../lib/common.sh"
 export WINEPREFIX=${WINEPREFIX:-$top/build-wine/prefix}
 rows=(x86_64-w64-mingw32 x86_64-w64-mingw32-soft)
 
 # The prefix is made once here, before anything runs in parallel: made by the
 # first of many test listings started at once by the build, it held them all
 # up past their time on a loaded machine.
-bash "$top/scripts/wine.sh" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+bash "$top/scripts/lib/wine.sh" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 
-KORAP_JOBS=$jobs bash "$top/scripts/cross.sh" "${rows[@]}"
+KORAP_JOBS=$jobs bash "$top/scripts/ci/cross_targets.sh" "${rows[@]}"
 
-cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+configure "$top/build" >/dev/null
 cmake --build "$top/build" --target korap driver_terminal_test -j"$jobs" >/dev/null
 for row in "${rows[@]}"; do
   exe=$top/build-$row/korap.exe

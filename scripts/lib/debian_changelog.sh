@@ -6,12 +6,12 @@
 # in the tree, because dpkg-source reads it before anything of the build runs;
 # a test (tests/packaging/debian_source_check.sh) fails while it is not what
 # this script writes, so after a new version or a change to its notes:
-#   bash scripts/debian_changelog.sh [OUTPUT]
+#   bash scripts/lib/debian_changelog.sh [OUTPUT]
 # Its date is the start of the version's release date (UTC), not a commit's
 # time, which a file inside the commit cannot hold; the maintainer is the one
 # debian/control names.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/common.sh"
 output=${1:-$top/debian/changelog}
 cmake=${CMAKE:-cmake}
 version=$(sed -n 's/^project(korap VERSION \([0-9.]*\) .*/\1/p' "$top/CMakeLists.txt")

@@ -23,12 +23,11 @@
 # compression and busy port (tests/web/serve_test.js). Screenshots in
 # build-web/browser/.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-jobs=${KORAP_JOBS:-8}
+source "$(dirname "$0")/../lib/common.sh"
 out=$top/build-web
 node=$(command -v node)
 
-cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=Release -DKORAP_TESTS=ON >/dev/null
+configure "$top/build" -DKORAP_TESTS=ON >/dev/null
 cmake --build "$top/build" --target korap textio_digits_probe web_native_screen -j"$jobs" >/dev/null
 KORAP_JOBS=$jobs bash "$top/scripts/web.sh" --build
 echo "== built in $SECONDS s"
@@ -40,7 +39,7 @@ trap 'rm -rf "$work"' EXIT
 "$node" "$out/digits_probe.js" >"$work/web.digits"
 if ! cmp "$work/native.digits" "$work/web.digits"; then
   diff "$work/native.digits" "$work/web.digits" | head -20 >&2
-  echo "web_check.sh: the web row's digits differ from the native ones" >&2
+  echo "web_page_and_node.sh: the web row's digits differ from the native ones" >&2
   exit 1
 fi
 echo "== digits of $(wc -l <"$work/native.digits") doubles (16 significant digits, and 15 to 17 after the point)" \
@@ -72,11 +71,11 @@ for fault in full leaves; do
     (cd "$work/$fault.$input.native" && outputFault $fault "$top/build/korap" <"$work/$input.input")
     (cd "$work/$fault.$input.web" && outputFault $fault "$node" "$out/korap.js" <"$work/$input.input")
     if ! diff -r "$work/$fault.$input.native" "$work/$fault.$input.web" >&2; then
-      echo "web_check.sh: $input with a standard output that $fault: the web row differs from the native run" >&2
+      echo "web_page_and_node.sh: $input with a standard output that $fault: the web row differs from the native run" >&2
       exit 1
     fi
     grep -q 'F6505' "$work/$fault.$input.native/stderr" ||
-      { echo "web_check.sh: $input with a standard output that $fault: no failed screen write reported" >&2; exit 1; }
+      { echo "web_page_and_node.sh: $input with a standard output that $fault: no failed screen write reported" >&2; exit 1; }
   done
 done
 echo "== a standard output that is full or leaves early: the same failure, status and reports as natively"

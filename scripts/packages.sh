@@ -6,14 +6,13 @@
 # configure steps), built and packed with cpack. Every time in the packages is
 # SOURCE_DATE_EPOCH, by default the time of the commit (cmake/package_time.cmake),
 # so two runs on the same commit give the same bytes.
-#   scripts/make_packages.sh build build-x86_64-w64-mingw32 [-DNAME=VALUE...]
+#   scripts/packages.sh build build-x86_64-w64-mingw32 [-DNAME=VALUE...]
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-jobs=${KORAP_JOBS:-8}
+source "$(dirname "$0")/lib/common.sh"
 native=$1 win=$2
 shift 2
-cmake -S "$top" -B "$native" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-cmake -S "$top" -B "$win" -DCMAKE_BUILD_TYPE=Release \
+configure "$native" "$@" >/dev/null
+configure "$win" \
   -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/x86_64-w64-mingw32.cmake" "$@" >/dev/null
 # Everything cpack installs is built first, in parallel: cpack would build it
 # one step at a time.

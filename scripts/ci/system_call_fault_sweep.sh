@@ -18,10 +18,9 @@
 # spread evenly, with the first and the last. The binary is the one
 # scripts/test.sh builds. Prints the number of runs and what failed.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/../lib/common.sh"
 korap="$top/build/korap"
 samples=${KORAP_SWEEP_SAMPLES:-200}
-jobs=${KORAP_JOBS:-$(nproc)}
 [ -x "$korap" ] || { echo "fault_sweep: $korap not built; run scripts/test.sh first" >&2; exit 1; }
 command -v strace >/dev/null || { echo "fault_sweep: strace is not installed" >&2; exit 1; }
 

@@ -5,14 +5,13 @@
 # target, leave the tests out and give a program that runs the worked example;
 # asking for the tests there must stop the configure step instead.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-jobs=${KORAP_JOBS:-8}
+source "$(dirname "$0")/../lib/common.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 fail() { echo "bare build: $*" >&2; exit 1; }
 
-cmake -S "$top" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+configure "$work/build" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
   >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; fail "configure failed without GoogleTest"; }
 grep -q 'GoogleTest not found' "$work/configure.log" || { cat "$work/configure.log"; fail "GoogleTest was not hidden"; }
 cmake --build "$work/build" -j"$jobs" >"$work/build.log" 2>&1 || { cat "$work/build.log"; fail "build failed without GoogleTest"; }
@@ -23,7 +22,7 @@ mkdir "$work/run"
 grep -aq 'DETERMINANTE=      -2.000000000000000' "$work/run/screen" || fail "the worked run shows no determinant -2"
 [ -s "$work/run/matrice.dae" ] && [ -s "$work/run/matrice.tri" ] || fail "the worked run left no reports"
 
-if cmake -S "$top" -B "$work/required" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DKORAP_TESTS=ON >/dev/null 2>&1; then
+if configure "$work/required" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DKORAP_TESTS=ON >/dev/null 2>&1; then
   fail "KORAP_TESTS=ON configured without GoogleTest"
 fi
 echo "bare build: configured and built without GoogleTest; KORAP_TESTS=ON stops without it"

@@ -7,25 +7,24 @@
 # suite and give whole runs identical byte for byte to the native GCC build's.
 # Without fast_float the configure step must stop and name the package.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-jobs=${KORAP_JOBS:-8}
+source "$(dirname "$0")/../lib/common.sh"
 build=$top/build-libcxx
 export CC=clang CXX=clang++
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DKORAP_TESTS=ON \
+configure "$build" -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DKORAP_TESTS=ON \
   -DKORAP_GTEST_SOURCES=/usr/src/googletest | grep -E 'number reading|extended'
 cmake --build "$build" -j"$jobs" >/dev/null
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-if cmake -S "$top" -B "$work/no-fast-float" -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DKORAP_TESTS=OFF \
+if configure "$work/no-fast-float" -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DKORAP_TESTS=OFF \
   -DCMAKE_DISABLE_FIND_PACKAGE_FastFloat=ON >"$work/configure.log" 2>&1; then
-  echo "libcxx.sh: configured without fast_float where the library lacks std::from_chars for double" >&2
+  echo "clang_libcxx.sh: configured without fast_float where the library lacks std::from_chars for double" >&2
   exit 1
 fi
 grep -q 'libfast-float-dev' "$work/configure.log" || { cat "$work/configure.log" >&2; exit 1; }
 echo "== without fast_float the configure step stops and names libfast-float-dev"
 
-cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+configure "$top/build" >/dev/null
 cmake --build "$top/build" --target korap -j"$jobs" >/dev/null
 KEPT=$build/differing-inputs bash "$top/tests/compare_runs.sh" "$top/build/korap" "$build/korap"

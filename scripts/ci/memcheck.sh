@@ -6,7 +6,7 @@
 # exit status and valgrind must find no invalid access, no use of an
 # uninitialised value and no leak. The binary is the one scripts/test.sh builds.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/../lib/common.sh"
 korap="$top/build/korap"
 [ -x "$korap" ] || { echo "memcheck: $korap not built; run scripts/test.sh first" >&2; exit 1; }
 command -v valgrind >/dev/null || { echo "memcheck: valgrind is not installed" >&2; exit 1; }
