@@ -23,6 +23,7 @@
 #include <cstring>
 
 #include "os/posix/error.h"
+#include "os/new_version_name.h"
 #include "os/posix/new_version.h"
 #include "os/posix/retry.h"
 #include "os/posix/signals.h"
@@ -64,16 +65,6 @@ class StopSignalsHeld {
  private:
   sigset_t before_;
 };
-
-// name.<process>.new, then name.<process>-<k>.new should a leftover of an
-// earlier run of the same process number hold that.
-bool ownNameFor(const char* name, int attempt, char* own) {
-  int n = attempt == 0
-              ? std::snprintf(own, NEW_VERSION_NAME_LIMIT, "%s.%ld.new", name, static_cast<long>(::getpid()))
-              : std::snprintf(own, NEW_VERSION_NAME_LIMIT, "%s.%ld-%d.new", name, static_cast<long>(::getpid()),
-                              attempt);
-  return n > 0 && n < NEW_VERSION_NAME_LIMIT;
-}
 
 // The directory part of name ("." for a bare name) and where its last part starts.
 bool splitName(const char* name, char* dir, const char*& base) {
@@ -120,7 +111,7 @@ void openUnnamed(const char* dir, mode_t mode, int& fd) {
 
 SystemFailure createNamed(const char* name, mode_t mode, NewVersion& version) {
   for (int attempt = 0; attempt < NAME_TRIES; ++attempt) {
-    if (!ownNameFor(name, attempt, version.ownName)) return SystemFailure::OTHER;
+    if (!newVersionName(name, static_cast<unsigned long>(::getpid()), attempt, version.ownName)) return SystemFailure::OTHER;
     StopSignalsHeld held;
     version.fd = openRetried(version.ownName, O_WRONLY | O_CREAT | O_EXCL | OPEN_FLAGS, mode);
     if (version.fd >= 0) {
@@ -153,7 +144,7 @@ SystemFailure nameUnnamed(const char* name, NewVersion& version) {
   if (linkUnnamed(version.fd, name) == 0) return SystemFailure::NONE;
   if (errno != EEXIST) return systemFailure(errno);
   for (int attempt = 0; attempt < NAME_TRIES; ++attempt) {
-    if (!ownNameFor(name, attempt, version.ownName)) return SystemFailure::OTHER;
+    if (!newVersionName(name, static_cast<unsigned long>(::getpid()), attempt, version.ownName)) return SystemFailure::OTHER;
     if (linkUnnamed(version.fd, version.ownName) == 0) {
       if (retried([&] { return ::rename(version.ownName, name); }) == 0) {
         version.ownName[0] = '\0';

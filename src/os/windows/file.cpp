@@ -24,6 +24,7 @@
 #include <cwchar>
 #include <string>
 
+#include "os/new_version_name.h"
 #include "os/windows/error.h"
 #include "os/windows/wide.h"
 
@@ -74,35 +75,11 @@ void forgetUnfinished() {
   ::LeaveCriticalSection(&unfinishedLock);
 }
 
-// name.<process>.new, then name.<process>-<k>.new should a leftover of an
-// earlier run of the same process number hold that.
-bool ownNameFor(const char* name, int attempt, char* own) {
-  unsigned long pid = ::GetCurrentProcessId();
-  int n = attempt == 0 ? std::snprintf(own, NEW_VERSION_NAME_LIMIT, "%s.%lu.new", name, pid)
-                       : std::snprintf(own, NEW_VERSION_NAME_LIMIT, "%s.%lu-%d.new", name, pid, attempt);
-  return n > 0 && n < NEW_VERSION_NAME_LIMIT;
-}
-
-// The process number in entry when it is base.<pid>.new or base.<pid>-<k>.new.
-bool leftoverOf(const wchar_t* entry, const std::wstring& base, DWORD& pid) {
-  size_t n = base.size();
-  if (std::wcsncmp(entry, base.c_str(), n) != 0 || entry[n] != L'.') return false;
-  const wchar_t* p = entry + n + 1;
-  unsigned long long value = 0;
-  const wchar_t* digits = p;
-  while (*p >= L'0' && *p <= L'9' && p - digits < 10) value = value * 10 + static_cast<unsigned>(*p++ - L'0');
-  if (p == digits) return false;
-  if (*p == L'-') {
-    const wchar_t* k = ++p;
-    while (*p >= L'0' && *p <= L'9') ++p;
-    if (p == k) return false;
-  }
-  pid = static_cast<DWORD>(value);
-  return std::wcscmp(p, L".new") == 0;
-}
-
-bool processGone(DWORD pid) {
-  if (pid == 0 || pid == ::GetCurrentProcessId()) return false;
+// A number past what a DWORD holds names no process: left alone.
+bool processGone(unsigned long long number) {
+  if (number == 0 || number > 0xFFFFFFFFull) return false;
+  DWORD pid = static_cast<DWORD>(number);
+  if (pid == ::GetCurrentProcessId()) return false;
   HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
   if (process == nullptr) return ::GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
   DWORD code = 0;
@@ -122,9 +99,9 @@ void removeLeftovers(const char* name) {
   HANDLE search = ::FindFirstFileW((w + L".*.new").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
-    DWORD pid = 0;
+    unsigned long long pid = 0;
     if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
-        leftoverOf(found.cFileName, base, pid) && processGone(pid))
+        newVersionOwner(found.cFileName, base.c_str(), pid) && processGone(pid))
       ::DeleteFileW((dir + found.cFileName).c_str());
   } while (::FindNextFileW(search, &found));
   ::FindClose(search);
@@ -192,7 +169,7 @@ SystemFailure createNewVersion(const char* name, NewVersion& version) {
   removeLeftovers(name);
   if (hasOtherLinks(name)) return SystemFailure::ACCESS_DENIED;
   for (int attempt = 0; attempt < NAME_TRIES; ++attempt) {
-    if (!ownNameFor(name, attempt, version.ownName)) return SystemFailure::OTHER;
+    if (!newVersionName(name, ::GetCurrentProcessId(), attempt, version.ownName)) return SystemFailure::OTHER;
     HANDLE h = openHandle(wideFromUtf8(version.ownName), GENERIC_WRITE, CREATE_NEW);
     if (h == INVALID_HANDLE_VALUE) {
       SystemFailure failure = systemFailure(::GetLastError());
