@@ -7,11 +7,12 @@
 # repository. Fails when any target crashes, hangs, leaks or trips a sanitizer;
 # the offending input is kept in build-fuzz/artifacts.
 #
-#   fuzzing.sh            every target to 10^7 executions on 8 cores or more, to
-#                      10^7 x cores / 8 on fewer (CI, whose budget a 2-core
-#                      machine must also meet); a target that has not got there
-#                      within KORAP_FUZZ_CAP seconds (default 900) fails the run
-#   fuzzing.sh SECONDS    every target for that long, however many executions
+#   fuzzing.sh           every target to 10^7 executions on 8 cores or more,
+#                        to 10^7 x cores / 8 on fewer (CI, whose budget a 2-core
+#                        machine must also meet); a target that has not got
+#                        there within KORAP_FUZZ_CAP seconds (default 900)
+#                        fails the run
+#   fuzzing.sh SECONDS   every target for that long, however many executions
 #
 # The slower targets run as several processes (workers) with seeds of their
 # own that share the executions out, so all reach their count in about the
