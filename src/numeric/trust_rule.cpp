@@ -11,6 +11,7 @@
 
 #include "numeric/condition_estimate.h"
 #include "numeric/extended.h"
+#include "numeric/pivot_product.h"
 
 namespace korap {
 
@@ -29,24 +30,22 @@ constexpr double INFINITE = std::numeric_limits<double>::infinity();
 void firstPassError(const SquareMatrix& L, const Eliminations& E, const int& N, const double& TOL,
                     const Scales& scales, double& KAPPA, double& ERROR, double& CONDITION) {
   assert(1 <= N && N <= MAX_ORDER);
-  // The product of the diagonal as the pass forms it; a diagonal element at or
-  // below TOL makes the reduction singular at its own precision.
-  Extended product = fromDouble(0.0);  // the partial products' subnormal rounding
-  bool underflow = false;
-  double P = 1.0;
+  // A diagonal element at or below TOL makes the reduction singular at its own
+  // precision.
   for (int j = 1; j <= N; ++j) {
-    const double d = at(L, j, j);
-    if (!(std::fabs(d) > TOL)) {
+    if (!(std::fabs(at(L, j, j)) > TOL)) {
       KAPPA = ERROR = CONDITION = INFINITE;
       return;
     }
-    P = storeDouble(multiply(d, P));
-    if (P == 0.0) {
-      underflow = true;  // the product of pivots above TOL rounded to 0
-    } else if (std::fabs(P) < SMALLEST_NORMAL) {
-      product = add(divide(fromDouble(SMALLEST_SUBNORMAL), std::fabs(P)), storeDouble(product));
-    }
   }
+  // The product of the diagonal as the pass forms it: its partial products
+  // round to 53 bits whatever their size, and only the last can round among
+  // the subnormals, by at most its last bit, or to 0.
+  double P = 0.0;
+  pivotProduct(L, N, MAX_ORDER, TOL, P);
+  const bool underflow = P == 0.0;
+  Extended product = fromDouble(0.0);
+  if (!underflow && std::fabs(P) < SMALLEST_NORMAL) product = divide(fromDouble(SMALLEST_SUBNORMAL), std::fabs(P));
 
   double w[MAX_ORDER];
   bool beyond = false;
