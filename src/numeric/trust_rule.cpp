@@ -25,6 +25,13 @@ constexpr double SMALLEST_SUBNORMAL = 0x1p-1074;
 constexpr double SMALLEST_NORMAL = 0x1p-1022;
 constexpr double INFINITE = std::numeric_limits<double>::infinity();
 
+// ERROR = 2^-53 x (KAPPA + N) + subnormal, or +infinity.
+void errorOf(const double& KAPPA, const int& N, const Extended& subnormal, const bool& underflow, double& ERROR) {
+  if (underflow || KAPPA == INFINITE) ERROR = INFINITE;
+  else ERROR = storeDouble(add(multiply(storeDouble(add(fromDouble(KAPPA), static_cast<double>(N))), ROUNDING_UNIT),
+                               storeDouble(subnormal)));
+}
+
 }  // namespace
 
 void firstPassError(const SquareMatrix& L, const Eliminations& E, const int& N, const double& TOL,
@@ -56,9 +63,18 @@ void firstPassError(const SquareMatrix& L, const Eliminations& E, const int& N, 
   else if (!rounded) KAPPA = 0.0;
   else conditionEstimate(L, E, N, TOL, scales.column, w, KAPPA);
 
-  if (underflow || KAPPA == INFINITE) ERROR = INFINITE;
-  else ERROR = storeDouble(add(multiply(storeDouble(add(fromDouble(KAPPA), static_cast<double>(N))), ROUNDING_UNIT),
-                               storeDouble(product)));
+  errorOf(KAPPA, N, product, underflow, ERROR);
+  // The estimate lets a row's largest element stand in for all of them; where
+  // that does not vouch, the sum element by element may (rows of very
+  // different sizes).
+  if (ERROR > ERROR_LIMIT && !underflow) {
+    double C = 0.0;
+    componentwiseCondition(L, E, N, TOL, C);
+    if (C < KAPPA) {
+      KAPPA = C;
+      errorOf(KAPPA, N, product, underflow, ERROR);
+    }
+  }
   CONDITION = 0.0;
   if (ERROR > ERROR_LIMIT) oneNormCondition(L, E, N, TOL, scales, CONDITION);
 }
