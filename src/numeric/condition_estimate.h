@@ -108,7 +108,9 @@ void conditionEstimate(const SquareMatrix& L, const Eliminations& E, const int& 
 // N sets of weights, N^3 operations, where the estimate costs a few N^2.
 //
 //   A diagonal                           -> 0 (nothing eliminated)
-//   rows (1, 1), (1, 2)                   -> |A^-1(1,1)| W(1,1) + |A^-1(2,1)| W(1,2) = 2 x 1 + 1 x 2... (see the test)
+//   rows (5.7e6, -3.5e-7, -6.8e11), (-2.9e-12, -8.0e-3, 2.1e-4),
+//        (4.0e-10, -1.7e-3, 1.8e-8)      -> about 1.7e2, where the estimate
+//                                           above gives about 1.5e17
 //
 //   L, E, N, TOL  [in] as for roundingWeights.
 //   KAPPA         [out] double >= 0; +infinity when a value on the way would

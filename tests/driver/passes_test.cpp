@@ -273,6 +273,14 @@ std::string diagonal(int n, const std::string& value) {
   return typed(rows);
 }
 
+// The diagonal matrix of the given elements, then count more of value.
+std::string diagonalOf(std::vector<std::string> elements, int count, const std::string& value) {
+  for (int k = 0; k < count; ++k) elements.push_back(value);
+  std::vector<std::vector<std::string>> rows(elements.size(), std::vector<std::string>(elements.size(), "0"));
+  for (size_t i = 0; i < elements.size(); ++i) rows[i][i] = elements[i];
+  return typed(rows);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Runs, Trust,
     ::testing::Values(
@@ -311,7 +319,28 @@ INSTANTIATE_TEST_SUITE_P(
                  "       4.000000000000000", "  2.602085213965211E-018", false},
         // An exactly singular matrix shown as 0.
         TrustRun{"ExactlySingular", typed({{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}}),
-                 "  0.000000000000000E+000", "  4.391018798566293E-014", false}),
+                 "  0.000000000000000E+000", "  4.391018798566293E-014", false},
+        // Rows of sizes from 1e-12 to 1e11, the determinant (-0.07607962324173316)
+        // a cancellation of two terms near 2.1: right to 2e-15. The estimate row
+        // by row lets each row's largest element stand for all of its elements and
+        // would not vouch; the sum element by element does.
+        TrustRun{"RowsOfVeryDifferentSizes",
+                 typed({{"5661853.896546276", "-3.5070457741664684e-07", "-676846041262.9879"},
+                        {"-2.8600832461730048e-12", "-0.008039298773052591", "0.00021321322408737463"},
+                        {"4.002582174773636e-10", "-0.0017446077621852693", "1.778610395389814e-08"}}),
+                 " -7.607962324173330E-002", "  4.391018798566293E-014", false},
+        // diag(1e300, 1e300, 1e-6 x 97): the partial product 1e600 lies beyond
+        // the doubles, the determinant 1e18 does not (each step rounded to 53 bits).
+        TrustRun{"PartialProductBeyondTheRange", diagonalOf(std::vector<std::string>(2, "1e300"), 97, "1e-6"),
+                 "  9.999999999999964E+017", "  5.207401404614537E-008", false},
+        // diag(1e300, 1e300, 1e-300, 1e-300), determinant 1: both passes take
+        // 1e-300 for zero (at or below their tolerance), and 0 is shown, warned.
+        TrustRun{"TinyPivotsAfterHugeOnes", diagonalOf({"1e300", "1e300", "1e-300", "1e-300"}, 0, ""),
+                 "  0.000000000000000E+000", "  1.387778780781446E-013", true},
+        // Rows (-1, 0), (-1e308, 1e-308), the determinant -1e-308 a subnormal:
+        // shown as 0 (the pivot 1e-308 is at or below both tolerances), warned.
+        TrustRun{"SubnormalDeterminant", "2\n-1\n-1e308\n0\n1e-308\n\n", "  0.000000000000000E+000",
+                 "  8.673617379884035E-015", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

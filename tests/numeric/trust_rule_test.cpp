@@ -82,6 +82,25 @@ TEST(FirstPassError, NearlySingularRows) {
   EXPECT_NEAR(b.condition, 0x1p54, 0x1p54 * 1e-6);
 }
 
+// Rows of sizes from 1e-12 to 1e11 whose determinant is a cancellation of two
+// terms near 2.1, right to 2e-15: the estimate row by row (about 1.5e17) does
+// not vouch, the sum element by element (a few hundred) does.
+TEST(FirstPassError, RowsOfVeryDifferentSizes) {
+  const Bound b = firstPassBound({{5661853.896546276, -3.5070457741664684e-07, -676846041262.9879},
+                                  {-2.8600832461730048e-12, -0.008039298773052591, 0.00021321322408737463},
+                                  {4.002582174773636e-10, -0.0017446077621852693, 1.778610395389814e-08}});
+  EXPECT_LT(b.kappa, 1e3);
+  EXPECT_LT(b.error, 1e-12);
+  EXPECT_EQ(b.condition, 0);
+}
+
+// Rows (-1, 0), (-1e308, 1e-308): the equilibration scales the zero by
+// 2^2047, beyond any double power of two; the pivot 1e-308 lies below 2^-64.
+TEST(FirstPassError, ZeroScaledBeyondTheDoubleRange) {
+  const Bound b = firstPassBound({{-1, 0}, {-1e308, 1e-308}});
+  EXPECT_EQ(b.error, INF);
+}
+
 struct RuleCase {
   const char* edge;
   double d1, d2, error, condition;
