@@ -85,9 +85,15 @@ void trustRule(const double& D1, const double& D2, const double& ERROR, const do
     return;
   }
   // The bound vouches for D1 (so D1 is not 0): does the second pass stray from it?
+  bool agree = false;
+  passesAgree(D1, D2, agree);
+  if (!agree) unstableFlag = true;
+}
+
+void passesAgree(const double& D1, const double& D2, bool& agree) {
   const double d1 = std::fabs(D1);
   const Extended gap = subtract(D2, fromDouble(D1));
-  if (isGreater(gap, multiply(d1, RELATIVE_GAP)) || isLess(gap, multiply(-d1, RELATIVE_GAP))) unstableFlag = true;
+  agree = !isGreater(gap, multiply(d1, RELATIVE_GAP)) && !isLess(gap, multiply(-d1, RELATIVE_GAP));
 }
 
 }  // namespace korap

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "numeric/two_passes.h"
+#include "typed_doubles.h"
 
 namespace korap {
 namespace {
@@ -157,8 +158,8 @@ TEST(TrustRule, ThroughTheTwoPasses) {
       {"graded, second pass strays", {{0x1p-19, 0x1p-60}, {0x1p40, 1}}, 0x1p-19, true},
       // The determinant 2^-51 shown as 0, condition about 9.0e15.
       {"not singular to working precision, shown 0", {{1, 1}, {1, 1 + 0x1p-51}}, 0, true},
-      // Condition about 1.8e16: its 0 is as good as any.
-      {"singular to working precision, shown 0", {{1, 1}, {1, 1 + 0x1p-52}}, 0, false},
+      // Condition about 1.8e16, but the determinant 2^-52 is not 0: its 0 is wrong.
+      {"singular to working precision, shown 0", {{1, 1}, {1, 1 + 0x1p-52}}, 0, true},
       {"exactly singular, shown 0", {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, 0, false},
       {"well-posed", {{2, 1, 0}, {1, 2, 1}, {0, 1, 2}}, 4, false},
       {"well-posed, graded by powers of two", {{0x1p-39, 0x1p-20, 0}, {0x1p-20, 2, 0x1p20}, {0, 0x1p20, 0x1p41}}, 4,
@@ -172,7 +173,9 @@ TEST(TrustRule, ThroughTheTwoPasses) {
       for (int j = 0; j < n; ++j) at(A, i + 1, j + 1) = c.rows[i][j];
     double EPSout = 0, TOL = 0, DET = 0;
     bool flag = false;
-    twoPasses(A, B, n, EPSout, TOL, DET, flag);
+    static TypedMatrix typed;
+    test::typedMatrixOf(A, n, typed);
+    twoPasses(A, B, typed, n, EPSout, TOL, DET, flag);
     EXPECT_EQ(DET, c.det);
     EXPECT_EQ(flag, c.warned);
   }
