@@ -272,10 +272,9 @@ TEST(ExactDeterminant, BoundExamples) {
   };
   for (const Bound& b : bounds) {
     fill(T, b.rows);
-    std::int64_t bits, work;
-    determinantBound(T, 2, bits, work);
+    std::int64_t bits;
+    determinantBound(T, 2, bits);
     EXPECT_EQ(bits, b.bits);
-    EXPECT_EQ(work, bits * 2 * 2 * (2 + 8));
   }
 }
 
@@ -373,23 +372,29 @@ TEST(JudgeDeterminant, ZerosSubnormalsAndFarMagnitudes) {
 
 TEST(JudgeDeterminant, UndecidedPastTheLimit) {
   // A row spanning 10^5 decades needs a bound of 332,000 bits, past the
-  // largest; order 99 with every row from 1e-2000 to 1e2000 is past the work
-  // limit though its bound is not.
+  // largest, at order 2 as at 99; order 99 with every row from 1e-430 to
+  // 1e430 just passes it, from 1e-300 to 1e300 is decided.
   static TypedMatrix T;
   ExactVerdict verdict;
   fill(T, {{"1e-100000", "1"}, {"1", "1"}});
   judgeDeterminant(T, 2, 1.0, verdict);
   EXPECT_EQ(verdict, ExactVerdict::UNDECIDED);
-  TypedRows rows(99, std::vector<std::string>(99));
-  for (int i = 0; i < 99; ++i)
-    for (int j = 0; j < 99; ++j) rows[i][j] = "1." + std::to_string(i * 99 + j) + "e" + std::to_string((i + j) % 99 * 40 - 1960);
-  fill(T, rows);
-  std::int64_t bits, work;
-  determinantBound(T, 99, bits, work);
-  EXPECT_LE(bits, MAX_BOUND_BITS);
-  EXPECT_GT(work, MAX_EXACT_WORK);
-  judgeDeterminant(T, 99, 1.0, verdict);
-  EXPECT_EQ(verdict, ExactVerdict::UNDECIDED);
+  for (const int span : {300, 430}) {
+    TypedRows rows(99, std::vector<std::string>(99));
+    for (int i = 0; i < 99; ++i)
+      for (int j = 0; j < 99; ++j) rows[i][j] = "1e" + std::to_string(-span + 2 * span * ((j * 37 + i * 11) % 99) / 98);
+    fill(T, rows);
+    std::int64_t bits;
+    determinantBound(T, 99, bits);
+    SCOPED_TRACE(bits);
+    if (span == 300) {
+      EXPECT_LE(bits, MAX_BOUND_BITS);
+      continue;  // deciding it takes about 1.4 s, measured by the benchmark instead
+    }
+    EXPECT_GT(bits, MAX_BOUND_BITS);
+    judgeDeterminant(T, 99, 1.0, verdict);
+    EXPECT_EQ(verdict, ExactVerdict::UNDECIDED);
+  }
 }
 
 }  // namespace
