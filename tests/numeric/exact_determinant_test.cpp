@@ -47,6 +47,7 @@ TypedRows tridiagonal(int n, const std::string& diagonal, const std::string& bes
   return rows;
 }
 
+#ifdef KORAP_HAVE_GMP
 TypedRows randomRows(std::mt19937_64& random, int n, int kinds) {
   // kinds: 1 eight-digit decimals with exponents -6 ... 6; 2 also zeros,
   // fractions and exponents to +-300.
@@ -69,7 +70,6 @@ TypedRows randomRows(std::mt19937_64& random, int n, int kinds) {
   return rows;
 }
 
-#ifdef KORAP_HAVE_GMP
 // GMP's exact determinant, from the rationals by their own lowest terms:
 // each row times the least common multiple of its denominators, then
 // Bareiss's fraction-free elimination, then divided back.
