@@ -95,8 +95,8 @@ void valueOf(const TypedValue& v, mpq_t r) {
 }
 
 void gmpDeterminant(const TypedMatrix& T, int n, mpq_t d) {
-  std::vector<mpz_t> a(n * n);
-  for (auto& x : a) mpz_init(x);
+  std::vector<__mpz_struct> a(n * n);  // mpz_t is an array type, which no vector may hold
+  for (auto& x : a) mpz_init(&x);
   mpz_t scale, prev, t;
   mpz_inits(scale, prev, t, nullptr);
   mpq_set_ui(d, 1, 1);
@@ -110,7 +110,7 @@ void gmpDeterminant(const TypedMatrix& T, int n, mpq_t d) {
     for (int j = 0; j < n; ++j) {
       valueOf(at(T, i + 1, j + 1), v.q);
       mpz_divexact(t, scale, mpq_denref(v.q));
-      mpz_mul(a[i * n + j], mpq_numref(v.q), t);
+      mpz_mul(&a[i * n + j], mpq_numref(v.q), t);
     }
     mpq_set_z(v.q, scale);
     mpq_div(d, d, v.q);
@@ -119,23 +119,23 @@ void gmpDeterminant(const TypedMatrix& T, int n, mpq_t d) {
   mpz_set_ui(prev, 1);
   for (int k = 0; k < n; ++k) {
     int r = k;
-    while (r < n && mpz_sgn(a[r * n + k]) == 0) ++r;
+    while (r < n && mpz_sgn(&a[r * n + k]) == 0) ++r;
     if (r == n) {
       mpq_set_ui(d, 0, 1);
       break;
     }
     if (r != k) {
-      for (int j = 0; j < n; ++j) mpz_swap(a[r * n + j], a[k * n + j]);
+      for (int j = 0; j < n; ++j) mpz_swap(&a[r * n + j], &a[k * n + j]);
       sign = -sign;
     }
     for (int i = k + 1; i < n; ++i) {
       for (int j = k + 1; j < n; ++j) {
-        mpz_mul(t, a[i * n + j], a[k * n + k]);
-        mpz_submul(t, a[i * n + k], a[k * n + j]);
-        mpz_divexact(a[i * n + j], t, prev);
+        mpz_mul(t, &a[i * n + j], &a[k * n + k]);
+        mpz_submul(t, &a[i * n + k], &a[k * n + j]);
+        mpz_divexact(&a[i * n + j], t, prev);
       }
     }
-    mpz_set(prev, a[k * n + k]);
+    mpz_set(prev, &a[k * n + k]);
     if (k == n - 1) {
       mpq_set_z(v.q, prev);
       mpq_mul(d, d, v.q);
@@ -143,7 +143,7 @@ void gmpDeterminant(const TypedMatrix& T, int n, mpq_t d) {
     }
   }
   mpz_clears(scale, prev, t, nullptr);
-  for (auto& x : a) mpz_clear(x);
+  for (auto& x : a) mpz_clear(&x);
 }
 
 // The engine's d = sign x magnitude / (denominator x 10^tenPower) as GMP's.
