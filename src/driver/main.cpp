@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   lockReportFolder();                                                  //    the folder's reports: this run's pair
   writeInputReport(A, N, separatorCell);                               // 8: "matrice.dae"
   twoPasses(A, B, T, N, EPS, TOL, DET, unstableFlag);                  // 9-14: copy, EPS, first pass on A,
-                                                                       //   rule, flag cleared, second on B
+                                                                       //   rule, second on B, the warning
   if (N <= ECHO_LIMIT) echoTriangularMatrix(B, N, rowFormat);          // 15: small enough to show?
   writeTriangularReport(A, N, separatorCell, DET, TOL, unstableFlag);  // 16: "matrice.tri"
   showResultBox(DET, TOL, unstableFlag);                               // 17: determinant and tolerance
