@@ -13,6 +13,7 @@
 //
 // Usage: [FAMILY=F] typed_accuracy THREADS KORAP [EARLIER_KORAP [cases]]
 //   FAMILY: that family alone, numbered from 1 in the order printed;
+//   CASE=k (with the same FAMILY): prints what is typed for case k, and nothing is run;
 //   with "cases", one line per matrix short of the goal (a crash, a wrong result
 //   unwarned, a right one warned) or whose warning or crash differs between the two.
 #include <fcntl.h>
@@ -27,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -151,14 +153,20 @@ std::string slurp(const std::string& path) {
   return s.str();
 }
 
+// What the user types for c: the order, the elements column by column, and
+// the empty line that ends the pause after a matrix shown on screen.
+void type(std::ostream& out, const TypedCase& c) {
+  out << c.n << '\n';
+  for (const std::string& t : c.cells) out << t << '\n';
+  if (c.n <= korap::ECHO_LIMIT) out << '\n';
+}
+
 // Types c into korap, run in folder (where its reports go), and reads the outcome.
 Run runProgram(const std::string& korap, const std::string& folder, const TypedCase& c) {
   const std::string input = folder + "/input", output = folder + "/output", errors = folder + "/errors";
   {
     std::ofstream in(input, std::ios::binary);
-    in << c.n << '\n';
-    for (const std::string& t : c.cells) in << t << '\n';
-    if (c.n <= korap::ECHO_LIMIT) in << '\n';  // the pause after the matrix is shown
+    type(in, c);
   }
   const pid_t child = fork();
   if (child == 0) {
@@ -182,7 +190,8 @@ Run runProgram(const std::string& korap, const std::string& folder, const TypedC
     std::exit(1);
   }
   const std::string out = slurp(output), err = slurp(errors);
-  run.failure = err.substr(0, err.find('\n'));
+  const size_t first = err.find_first_not_of("\r\n");  // the report's first line of text
+  if (first != std::string::npos) run.failure = err.substr(first, err.find_first_of("\r\n", first) - first);
   const size_t at = out.rfind("DETERMINANTE=");
   if (at != std::string::npos) {
     run.box = true;
@@ -281,6 +290,11 @@ int main(int argc, char** argv) {
   std::vector<TypedCase> cases = makeCases(all);
   if (const char* only = std::getenv("FAMILY"))  // one family, numbered from 1 as in the last table
     std::erase_if(cases, [&](const TypedCase& c) { return c.family + 1 != std::atoi(only); });
+  if (const char* one = std::getenv("CASE")) {  // its text alone, to type it again
+    const size_t k = static_cast<size_t>(std::atol(one));
+    if (k < cases.size()) type(std::cout, cases[k]);
+    return k < cases.size() ? 0 : 1;
+  }
   std::vector<Result> results(cases.size());
 
   std::atomic<size_t> next{0};

@@ -41,13 +41,24 @@ struct Decimal {
   int e = 0;
 };
 
+// As a user would write it: "0.25", "-12.5", "300", "1.5E-120" (the point
+// form down to five zeros after the point and for integers of up to 17
+// digits, the exponent form beyond).
 inline std::string text(Decimal d) {
-  char out[48];
-  if (d.e == 0)
-    std::snprintf(out, sizeof out, "%lld", d.k);
-  else
-    std::snprintf(out, sizeof out, "%lldE%d", d.k, d.e);
-  return out;
+  if (d.k == 0) return "0";
+  std::string digits = std::to_string(d.k < 0 ? -d.k : d.k);
+  const char* sign = d.k < 0 ? "-" : "";
+  const int length = static_cast<int>(digits.size());
+  if (d.e >= 0 && d.e + length <= 17) return sign + digits + std::string(static_cast<size_t>(d.e), '0');
+  if (d.e < 0 && -d.e - length <= 5) {
+    if (-d.e >= length) return sign + ("0." + std::string(static_cast<size_t>(-d.e - length), '0') + digits);
+    return sign + digits.substr(0, static_cast<size_t>(length + d.e)) + "." + digits.substr(static_cast<size_t>(length + d.e));
+  }
+  const int exponent = d.e + length - 1;
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  std::string out = sign + digits.substr(0, 1);
+  if (digits.size() > 1) out += "." + digits.substr(1);
+  return out + "E" + std::to_string(exponent);
 }
 
 // The 17 significant digits of x that read back to x, as k x 10^e.
@@ -61,7 +72,23 @@ inline Decimal digits17(double x) {
   if (negative) ++p;
   for (; *p != 'e'; ++p)
     if (*p != '.') k = k * 10 + (*p - '0');
-  return {negative ? -k : k, std::atoi(p + 1) - 16};
+  int e = std::atoi(p + 1) - 16;
+  for (; k % 10 == 0; k /= 10) ++e;  // 0.5, not 0.50000000000000000
+  return {negative ? -k : k, e};
+}
+
+// r^k as a calculator shows it: exact while it has at most 17 digits, rounded
+// to 17 (half up) beyond.
+inline Decimal power(Decimal r, int k) {
+  Decimal p{1, 0};
+  for (int i = 0; i < k; ++i) {
+    unsigned __int128 m = static_cast<unsigned __int128>(p.k) * static_cast<unsigned long long>(r.k);
+    p.e += r.e;
+    while (m >= 100000000000000000ull) m = (m + 5) / 10, ++p.e;  // beyond 17 digits?
+    p.k = static_cast<long long>(m);
+  }
+  for (; p.k % 10 == 0; p.k /= 10) ++p.e;
+  return p;
 }
 
 inline void put(TypedCase& c, int i, int j, Decimal d) { cell(c, i, j) = text(d); }
@@ -291,21 +318,22 @@ inline void extremeDeterminants(int f, std::vector<TypedCase>& cases) {
 }
 
 // Toeplitz matrices with decaying diagonals: r^|i - j| (r = 0.5, 0.9, 0.1,
-// 0.01), a^k below and b^k above, and random three-digit values times 10^-k
-// on the k-th diagonals; typed as 17 digits where the power has more.
+// 0.01), a^k below and b^k above (0.5 and 0.3, 0.25 and 0.7), and random
+// three-digit values times 10^-k or 10^-3k on the k-th diagonals; a power
+// typed to 17 digits where it has more.
 inline void toeplitz(int f, std::vector<TypedCase>& cases) {
   Random r{20270107};
   for (int n : {8, 16, 32, 64, 99})
     for (int kind = 0; kind < 8; ++kind) {
       TypedCase& c = addCase(cases, f, n);
-      const double RATIOS[] = {0.5, 0.9, 0.1, 0.01};
+      const Decimal RATIOS[] = {{5, -1}, {9, -1}, {1, -1}, {1, -2}};
       std::vector<Decimal> t(static_cast<size_t>(2 * n - 1));  // t[n - 1 + (i - j)]
       for (int k = 0; k < n; ++k) {
         if (kind < 4) {
-          t[n - 1 + k] = t[n - 1 - k] = digits17(std::pow(RATIOS[kind], k));
+          t[n - 1 + k] = t[n - 1 - k] = power(RATIOS[kind], k);
         } else if (kind < 6) {
-          t[n - 1 + k] = digits17(std::pow(kind == 4 ? 0.5 : 0.25, k));
-          t[n - 1 - k] = digits17(std::pow(kind == 4 ? 0.3 : 0.7, k));
+          t[n - 1 + k] = power(kind == 4 ? Decimal{5, -1} : Decimal{25, -2}, k);
+          t[n - 1 - k] = power(kind == 4 ? Decimal{3, -1} : Decimal{7, -1}, k);
         } else {
           t[n - 1 + k] = {r.integer(100, 999) * (r.integer(0, 1) ? 1 : -1), -2 - k * (kind == 6 ? 1 : 3)};
           t[n - 1 - k] = {r.integer(100, 999) * (r.integer(0, 1) ? 1 : -1), -2 - k * (kind == 6 ? 1 : 3)};
