@@ -4,7 +4,8 @@
 // significant digits, fewer where the family is about decimals. The text is
 // all there is: the exact determinant is taken from it, and the program reads
 // it. Matrices the families share with accuracy_cases.h (built there as
-// doubles) are typed here as the 17 digits that read back to those doubles.
+// doubles) are typed here as the fewest digits that read back to those
+// doubles: the decimals they were made from, where they were.
 // Every family has its own seed, so adding one changes no other's matrices.
 #pragma once
 
@@ -61,19 +62,26 @@ inline std::string text(Decimal d) {
   return out + "E" + std::to_string(exponent);
 }
 
-// The 17 significant digits of x that read back to x, as k x 10^e.
-inline Decimal digits17(double x) {
+// The fewest significant digits (at most 17) that read back to x, as k x
+// 10^e: 0.1 for the double nearest 0.1, as a user copying a printed value
+// would type it.
+inline Decimal shortest(double x) {
   if (x == 0) return {};
   char out[48];
-  std::snprintf(out, sizeof out, "%.16e", x);  // "-d.dddddddddddddddde-xx"
+  for (int precision = 0;; ++precision) {  // "-d.ddde-xx" with precision digits after the point
+    std::snprintf(out, sizeof out, "%.*e", precision, x);
+    if (std::strtod(out, nullptr) == x || precision == 16) break;
+  }
   long long k = 0;
+  int places = 0;
   const char* p = out;
   const bool negative = *p == '-';
   if (negative) ++p;
-  for (; *p != 'e'; ++p)
-    if (*p != '.') k = k * 10 + (*p - '0');
-  int e = std::atoi(p + 1) - 16;
-  for (; k % 10 == 0; k /= 10) ++e;  // 0.5, not 0.50000000000000000
+  for (bool point = false; *p != 'e'; ++p)
+    if (*p == '.') point = true;
+    else k = k * 10 + (*p - '0'), places += point;
+  int e = std::atoi(p + 1) - places;
+  for (; k % 10 == 0; k /= 10) ++e;
   return {negative ? -k : k, e};
 }
 
@@ -166,7 +174,7 @@ inline void triangularScaled(int f, std::vector<TypedCase>& cases) {
 
 // Orthogonal (even reps) and random three-decimal (odd) matrices with rows,
 // columns or both scaled as typed: by 10^e with e up to +-40, +-80 or +-150, or
-// by 2^e with e up to +-500 (typed as the 17 digits of the scaled double). The
+// by 2^e with e up to +-500 (typed as the digits of the scaled double). The
 // exponents are graded along the index or drawn at random and centred, so that
 // the determinant stays within the doubles.
 inline void scaledLarge(int f, std::vector<TypedCase>& cases) {
@@ -194,13 +202,13 @@ inline void scaledLarge(int f, std::vector<TypedCase>& cases) {
           for (int j = 1; j <= n; ++j) {
             const int x = e[i - 1] + g[j - 1];
             if (orthogonal && !two) {
-              Decimal d = digits17(static_cast<double>(q[i - 1][j - 1]));
+              Decimal d = shortest(static_cast<double>(q[i - 1][j - 1]));
               put(c, i, j, {d.k, d.e + x});
             } else if (orthogonal) {
-              put(c, i, j, digits17(std::ldexp(static_cast<double>(q[i - 1][j - 1]), x)));
+              put(c, i, j, shortest(std::ldexp(static_cast<double>(q[i - 1][j - 1]), x)));
             } else {
               Decimal d = threeDecimals(r);
-              put(c, i, j, two ? digits17(std::ldexp(d.k / 1000.0, x)) : Decimal{d.k, d.e + x});
+              put(c, i, j, two ? shortest(std::ldexp(d.k / 1000.0, x)) : Decimal{d.k, d.e + x});
             }
           }
       }
@@ -352,7 +360,7 @@ inline void fromDoubles(int f, int family, std::vector<TypedCase>& cases) {
   for (const accuracy::Case& d : doubles) {
     TypedCase& c = addCase(cases, f, d.n);
     for (int j = 1; j <= d.n; ++j)
-      for (int i = 1; i <= d.n; ++i) put(c, i, j, digits17(accuracy::el(d, i, j)));
+      for (int i = 1; i <= d.n; ++i) put(c, i, j, shortest(accuracy::el(d, i, j)));
   }
 }
 
