@@ -13,7 +13,8 @@
 //
 // Usage: [FAMILY=F] typed_accuracy THREADS KORAP [EARLIER_KORAP [cases]]
 //   FAMILY: that family alone, numbered from 1 in the order printed;
-//   CASE=k (with the same FAMILY): prints what is typed for case k, and nothing is run;
+//   CASE=k (with the same FAMILY): prints what is typed for case k, and on standard
+//   error its exact determinant as digits x 10^exponent; nothing is run;
 //   with "cases", one line per matrix short of the goal (a crash, a wrong result
 //   unwarned, a right one warned) or whose warning or crash differs between the two.
 #include <fcntl.h>
@@ -43,7 +44,8 @@ using namespace typed;
 // ---- exact values ----------------------------------------------------------------------------
 
 // A typed decimal as value x 10^exponent, value an integer: "-1.25E3" -> -125, 1.
-void parseDecimal(const std::string& t, mpz_class& value, long& exponent) {
+// False for a text that is no decimal ("Infinity", a field of stars).
+bool parseDecimal(const std::string& t, mpz_class& value, long& exponent) {
   size_t k = 0;
   const bool negative = k < t.size() && t[k] == '-';
   if (k < t.size() && (t[k] == '-' || t[k] == '+')) ++k;
@@ -54,10 +56,16 @@ void parseDecimal(const std::string& t, mpz_class& value, long& exponent) {
     if (t[k] == '.') point = true;
     else digits += t[k], exponent -= point;
   }
-  if (k < t.size() && (t[k] == 'E' || t[k] == 'e' || t[k] == 'D' || t[k] == 'd')) exponent += std::atol(t.c_str() + k + 1);
-  value = digits.empty() ? mpz_class(0) : mpz_class(digits);
+  if (k < t.size() && (t[k] == 'E' || t[k] == 'e' || t[k] == 'D' || t[k] == 'd')) {
+    char* end = nullptr;
+    exponent += std::strtol(t.c_str() + k + 1, &end, 10);
+    k = static_cast<size_t>(end - t.c_str());
+  }
+  if (digits.empty() || k != t.size()) return false;
+  value = mpz_class(digits, 10);  // base 10: leading zeros are no octal prefix
   if (negative) value = -value;
   if (value == 0) exponent = 0;
+  return true;
 }
 
 mpz_class powerOfTen(long e) {
@@ -76,7 +84,10 @@ void exactDeterminant(const TypedCase& c, mpz_class& value, long& exponent) {
     long lowest = 0;
     bool any = false;
     for (int i = 0; i < n; ++i) {
-      parseDecimal(c.cells[j * n + i], a[i * n + j], e[i]);
+      if (!parseDecimal(c.cells[j * n + i], a[i * n + j], e[i])) {
+        std::fprintf(stderr, "typed_accuracy: a case typed as %s\n", c.cells[j * n + i].c_str());
+        std::exit(1);
+      }
       if (a[i * n + j] != 0) lowest = any ? std::min(lowest, e[i]) : e[i], any = true;
     }
     for (int i = 0; i < n; ++i)
@@ -220,8 +231,12 @@ Verdict judge(const Run& run, const mpz_class& value, long exponent) {
   if (v.crashed) return v;
   mpz_class s;
   long se;
-  parseDecimal(run.shown, s, se);
-  compare(s, se, value, exponent, v.error, v.wrong);
+  if (parseDecimal(run.shown, s, se)) {
+    compare(s, se, value, exponent, v.error, v.wrong);
+  } else {  // shown, but as no number
+    v.error = INFINITY;
+    v.wrong = true;
+  }
   return v;
 }
 
@@ -292,8 +307,13 @@ int main(int argc, char** argv) {
     std::erase_if(cases, [&](const TypedCase& c) { return c.family + 1 != std::atoi(only); });
   if (const char* one = std::getenv("CASE")) {  // its text alone, to type it again
     const size_t k = static_cast<size_t>(std::atol(one));
-    if (k < cases.size()) type(std::cout, cases[k]);
-    return k < cases.size() ? 0 : 1;
+    if (k >= cases.size()) return 1;
+    type(std::cout, cases[k]);
+    mpz_class value;
+    long exponent;
+    exactDeterminant(cases[k], value, exponent);
+    std::fprintf(stderr, "exact determinant %se%ld\n", value.get_str().c_str(), exponent);
+    return 0;
   }
   std::vector<Result> results(cases.size());
 
