@@ -134,17 +134,25 @@ void compare(const mpz_class& s, long se, const mpz_class& z, long ze, double& e
   error = q > 1e300 ? 1e300 : q.get_d();
 }
 
-// Is |value x 10^exponent| beyond the largest double?
-bool beyondDoubles(const mpz_class& value, long exponent) {
-  if (value == 0) return false;
+// Where |value x 10^exponent| stands against the doubles: +1 beyond the
+// largest, -1 below half the smallest subnormal (it would round to 0), else 0.
+int outsideDoubles(const mpz_class& value, long exponent) {
+  if (value == 0) return 0;
   const long digits = static_cast<long>(mpz_sizeinbase(value.get_mpz_t(), 10));
-  if (digits + exponent < 308) return false;
-  if (digits + exponent > 310) return true;
+  if (digits + exponent >= 307 && digits + exponent <= 311) {
+    mpf_class v(value, 2048);
+    v *= mpf_class(powerOfTen(exponent < 0 ? 0 : exponent), 2048);
+    if (exponent < 0) v /= mpf_class(powerOfTen(-exponent), 2048);
+    return abs(v) > DBL_MAX ? 1 : 0;
+  }
+  if (digits + exponent > 311) return 1;
+  if (digits + exponent >= -320) return 0;
+  if (digits + exponent < -326) return -1;
   mpf_class v(value, 2048);
-  mpf_class p(powerOfTen(exponent < 0 ? -exponent : exponent), 2048);
-  if (exponent < 0) v /= p;
-  else v *= p;
-  return abs(v) > DBL_MAX;
+  v /= mpf_class(powerOfTen(-exponent), 2048);
+  mpf_class half(1, 2048);  // half the smallest subnormal, 2^-1075
+  mpf_div_2exp(half.get_mpf_t(), half.get_mpf_t(), 1075);
+  return abs(v) < half ? -1 : 0;
 }
 
 // ---- one run of the program ------------------------------------------------------------------------
@@ -241,14 +249,14 @@ Verdict judge(const Run& run, const mpz_class& value, long exponent) {
 }
 
 struct Result {
-  bool singular = false, beyond = false;
+  bool singular = false, beyond = false, beneath = false;
   Verdict now, earlier;
 };
 
 // ---- the tables ------------------------------------------------------------------------------
 
 struct Tally {
-  int count = 0, singular = 0, beyond = 0;
+  int count = 0, singular = 0, beyond = 0, beneath = 0;
   int rightUnwarned = 0, rightWarned = 0, wrongUnwarned = 0, wrongWarned = 0, crashes = 0;
 };
 
@@ -256,6 +264,7 @@ void count(Tally& t, const Result& r, const Verdict& v) {
   ++t.count;
   t.singular += r.singular;
   t.beyond += r.beyond;
+  t.beneath += r.beneath;
   if (v.crashed) ++t.crashes;
   else if (v.wrong) ++(v.warned ? t.wrongWarned : t.wrongUnwarned);
   else ++(v.warned ? t.rightWarned : t.rightUnwarned);
@@ -333,7 +342,8 @@ int main(int argc, char** argv) {
         exactDeterminant(cases[k], value, exponent);
         Result& r = results[k];
         r.singular = value == 0;
-        r.beyond = beyondDoubles(value, exponent);
+        r.beyond = outsideDoubles(value, exponent) > 0;
+        r.beneath = outsideDoubles(value, exponent) < 0;
         r.now = judge(runProgram(korap, pattern, cases[k]), value, exponent);
         if (!earlier.empty()) r.earlier = judge(runProgram(earlier, pattern, cases[k]), value, exponent);
       }
@@ -350,9 +360,9 @@ int main(int argc, char** argv) {
       const bool off = b.crashed || b.wrong != b.warned;  // short of the goal now?
       const bool moved = !earlier.empty() && (a.crashed != b.crashed || a.warned != b.warned);
       if (!off && !moved) continue;
-      std::printf("case %zu family %d N %d singular %d shown %s error %.2e wrong %d warned %d crashed %d %s | "
+      std::printf("case %zu family %d N %d singular %d outside %d shown %s error %.2e wrong %d warned %d crashed %d %s | "
                   "earlier shown %s wrong %d warned %d crashed %d %s\n",
-                  k, cases[k].family + 1, cases[k].n, r.singular, b.shown.c_str(), b.error, b.wrong, b.warned, b.crashed,
+                  k, cases[k].family + 1, cases[k].n, r.singular, r.beyond - r.beneath, b.shown.c_str(), b.error, b.wrong, b.warned, b.crashed,
                   b.failure.c_str(), a.shown.c_str(), a.wrong, a.warned, a.crashed, a.failure.c_str());
     }
 
@@ -370,15 +380,15 @@ int main(int argc, char** argv) {
     }
     std::sort(errors.begin(), errors.end());
     if (now.count == 0) continue;
-    std::printf("%zu. %s\n  matrices %d, singular as typed %d, determinant beyond the doubles %d", f + 1, all[f].name, now.count,
-                now.singular, now.beyond);
+    std::printf("%zu. %s\n  matrices %d, singular as typed %d, determinant beyond the doubles %d, below them %d", f + 1,
+                all[f].name, now.count, now.singular, now.beyond, now.beneath);
     if (!errors.empty()) std::printf(", shown: median error %.1e worst %.1e", errors[errors.size() / 2], errors.back());
     std::printf("\n");
     printTally("now", now);
     if (!earlier.empty()) printTally("earlier", before);
     for (Tally* t : {&totalNow, &totalEarlier}) {
       const Tally& x = t == &totalNow ? now : before;
-      t->count += x.count, t->singular += x.singular, t->beyond += x.beyond;
+      t->count += x.count, t->singular += x.singular, t->beyond += x.beyond, t->beneath += x.beneath;
       t->rightUnwarned += x.rightUnwarned, t->rightWarned += x.rightWarned;
       t->wrongUnwarned += x.wrongUnwarned, t->wrongWarned += x.wrongWarned, t->crashes += x.crashes;
     }
