@@ -25,8 +25,9 @@ struct Token {
   char text[TOKEN_LIMIT];
   int length = 0;
   bool tooLong = false;
-  bool read = false;   // a real converted where it stood: value holds it, text nothing
+  bool read = false;   // a real converted where it stood: value and typed hold it, text nothing
   double value = 0.0;
+  TypedValue typed;
   void add(char c) {
     if (length < TOKEN_LIMIT) text[length++] = c;
     else tooLong = true;
@@ -79,6 +80,7 @@ void convertInteger(const Token& t, std::int32_t& value) {
 void convert(const Token& t, const InputItem& item) {
   if (t.read) {  // only ever for a real item
     *item.real = t.value;
+    if (item.typed != nullptr) *item.typed = t.typed;
     return;
   }
   if (t.length == 0 && !t.tooLong) return;  // a null value: the item keeps its value
@@ -86,7 +88,8 @@ void convert(const Token& t, const InputItem& item) {
     convertInteger(t, *item.integer);
   } else {
     if (t.tooLong) failIo(IO_REAL_SYNTAX);
-    readRealToken(t.view(), *item.real);
+    TypedValue typed;
+    readRealToken(t.view(), *item.real, item.typed != nullptr ? *item.typed : typed);
   }
 }
 
@@ -109,7 +112,7 @@ int scanValue(ReadState& s, Token& t, bool realItem) {
       int start = line.position - 1, k = line.position, count = line.count;
       const char* end = nullptr;
       if (realItem && !started && line.complete &&
-          readPlainReal(line.bytes + start, line.bytes + count, t.value, end) && separates(*end)) {
+          readPlainReal(line.bytes + start, line.bytes + count, t.value, end, &t.typed) && separates(*end)) {
         line.position = static_cast<int>(end - line.bytes);
         t.read = true;
         started = true;
@@ -164,16 +167,18 @@ int scanValue(ReadState& s, Token& t, bool realItem) {
 }
 
 // A plain decimal after blanks at the start of [first, last), up to a
-// separator before last: its value and where it ends, or false with value
-// untouched.
+// separator before last: its value (and its typed value, where typed is not
+// null) and where it ends, or false with both untouched.
 [[gnu::always_inline]] inline bool plainRealAtStart(const char* first, const char* last, double& value,
-                                                    const char*& end) {
+                                                    TypedValue* typed, const char*& end) {
   const char* p = first;
   while (p < last && (*p == ' ' || *p == '\t')) ++p;
   double v = 0.0;
-  if (p == last || !plain(*p) || !readPlainReal(p, last, v, end)) return false;
+  TypedValue tv;
+  if (p == last || !plain(*p) || !readPlainReal(p, last, v, end, typed != nullptr ? &tv : nullptr)) return false;
   if (end == last || !separates(*end)) return false;  // more of the token, or the bytes held end in it
   value = v;
+  if (typed != nullptr) *typed = tv;
   return true;
 }
 
@@ -183,16 +188,18 @@ int scanValue(ReadState& s, Token& t, bool realItem) {
 // road would. A line that the read-ahead holds whole is read there, in place,
 // and taken only once its value is. False, with nothing of the line taken
 // (the keyboard line may hold it, from its start), otherwise.
-bool readWholeReal(double& target) {
+bool readWholeReal(double& target, TypedValue* typed) {
   const char* first = nullptr;
   const char* last = nullptr;
   const char* end = nullptr;
   const char* lineEnd = nullptr;
   heldBytes(first, last);
   double v = 0.0;
-  if (plainRealAtStart(first, last, v, end) && heldLineEnd(end, lineEnd)) {
+  TypedValue tv;
+  if (plainRealAtStart(first, last, v, typed != nullptr ? &tv : nullptr, end) && heldLineEnd(end, lineEnd)) {
     takeHeldLine(lineEnd);
     target = v;
+    if (typed != nullptr) *typed = tv;
     return true;
   }
   // Not held whole, or not a plain decimal: the line as nextKeyboardLine gives
@@ -200,7 +207,7 @@ bool readWholeReal(double& target) {
   KeyboardLine& line = keyboardLine();
   nextKeyboardLine();
   if (!line.complete) return false;  // a piece of a long line: the value may go on in the next
-  return plainRealAtStart(line.bytes, line.bytes + line.count, target, end);
+  return plainRealAtStart(line.bytes, line.bytes + line.count, target, typed, end);
 }
 
 // The general road of a read statement: any items, null values, repeat
@@ -231,7 +238,8 @@ void listDirectedRead(std::span<const InputItem> items) {
   ensureConsoleOpen();
   noteConsoleStatement(IoStatement::READ);
   startReadStatement();  // below the prompt, with a fresh line
-  if (items.size() != 1 || items[0].real == nullptr || !readWholeReal(*items[0].real)) readItems(items);
+  if (items.size() != 1 || items[0].real == nullptr || !readWholeReal(*items[0].real, items[0].typed))
+    readItems(items);
   endReadStatement();
 }
 

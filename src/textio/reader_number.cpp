@@ -43,6 +43,7 @@ bool isExponentLetter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 
 // the power of ten that scales them as an integer.
 struct Mantissa {
   char digits[SIGNIFICANT_DIGITS];
+  std::uint64_t value = 0;  // the kept digits as an integer, below 10^18
   int kept = 0;
   int scale = 0;         // value = digits x 10^scale
   bool anyDigit = false;  // some digit typed, zero or not
@@ -68,6 +69,7 @@ void readMantissa(std::string_view t, size_t& k, Mantissa& m) {
     }
     if (m.kept < SIGNIFICANT_DIGITS) {
       m.digits[m.kept++] = c;
+      m.value = m.value * 10 + static_cast<std::uint64_t>(c - '0');
       if (point) --m.scale;
     } else if (!point) {
       ++m.scale;  // an ignored digit before the point still counts for the magnitude
@@ -114,6 +116,49 @@ double nearestDouble(const Mantissa& m, int scale) {
   return value;
 }
 
+// The typed value of the plain decimal [p, end) after its sign, which
+// readPlainReal has taken: digits with at most one point, then perhaps E or e,
+// a sign and digits.
+void typedOfPlain(const char* p, const char* end, bool negative, TypedValue& typed) {
+  std::uint64_t digits = 0;
+  int kept = 0, scale = 0;
+  bool point = false;
+  for (; p < end; ++p) {
+    char c = *p;
+    if (c == '.') {
+      point = true;
+      continue;
+    }
+    if (!isDigit(c)) break;
+    if (kept == 0 && c == '0') {
+      scale -= point;
+      continue;
+    }
+    if (kept < SIGNIFICANT_DIGITS) {
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+      ++kept;
+      scale -= point;
+    } else {
+      scale += !point;
+    }
+  }
+  int e = 0;
+  bool negativeExponent = false;
+  if (p < end) {  // the exponent letter
+    ++p;
+    if (*p == '+' || *p == '-') negativeExponent = *p++ == '-';
+    for (; p < end; ++p) {
+      e = e * 10 + (*p - '0');
+      if (e > EXPONENT_LIMIT) e = EXPONENT_LIMIT;
+    }
+  }
+  typed.P = digits;
+  typed.PEXP = scale + (negativeExponent ? -e : e);
+  typed.Q = 1;
+  typed.QEXP = 0;
+  typed.negative = negative;
+}
+
 }  // namespace
 
 void readIntegerToken(std::string_view t, std::int32_t& value) {
@@ -156,7 +201,7 @@ void readIntegerToken(std::string_view t, std::int32_t& value) {
 // "nan" and a second sign too). With no digit beyond the 18th to ignore, its
 // correctly rounded value is the one the longer road of readRealToken gives
 // too. A zero may be an underflow, which that road decides.
-bool readPlainReal(const char* first, const char* last, double& value, const char*& end) {
+bool readPlainReal(const char* first, const char* last, double& value, const char*& end, TypedValue* typed) {
   const char* p = first;
   bool negative = false;
   if (p < last && (*p == '+' || *p == '-')) negative = *p++ == '-';
@@ -173,16 +218,19 @@ bool readPlainReal(const char* first, const char* last, double& value, const cha
   }
   value = negative ? -v : v;
   end = result.ptr;
+  if (typed != nullptr) typedOfPlain(p, end, negative, *typed);
   return true;
 }
 
-void readRealToken(std::string_view t, double& value) {
+void readRealToken(std::string_view t, double& value, TypedValue& typed) {
   if (t.size() > static_cast<size_t>(REAL_TOKEN_LIMIT)) failIo(IO_REAL_SYNTAX);
   const char* last = t.data() + t.size();
   const char* end = nullptr;
   double plain = 0.0;
-  if (readPlainReal(t.data(), last, plain, end) && end == last) {  // the whole token?
+  TypedValue plainTyped;
+  if (readPlainReal(t.data(), last, plain, end, &plainTyped) && end == last) {  // the whole token?
     value = plain;
+    typed = plainTyped;
     return;
   }
   size_t k = 0;
@@ -193,10 +241,12 @@ void readRealToken(std::string_view t, double& value) {
   int exponent = readExponent(t, k);
   if (m.kept == 0) {  // no digit but zeros, or none at all: "+", ".", "-0.0", "e5"
     value = 0.0;      // never a negative zero
+    typed = TypedValue{};
     return;
   }
   double v = nearestDouble(m, m.scale + exponent);
   value = negative && v != 0.0 ? -v : v;  // a negative value that underflows is zero, not -0
+  typed = TypedValue{m.value, m.scale + exponent, 1, 0, negative};  // underflowed or not
 }
 
 }  // namespace korap

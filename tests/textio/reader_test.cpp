@@ -227,6 +227,92 @@ TEST_F(Reader, RealTokens) {
   }
 }
 
+// ---- the value as typed, beside the double --------------------------------
+
+struct TypedCase {
+  const char* input;
+  double value;  // compared bit for bit
+  TypedValue typed;
+};
+
+// A typed value written out, so that two compare whole and show what differs.
+std::string shown(const TypedValue& t) {
+  return (t.negative ? "-" : "+") + std::to_string(t.P) + "e" + std::to_string(t.PEXP) + "/" + std::to_string(t.Q) +
+         "e" + std::to_string(t.QEXP);
+}
+
+constexpr TypedValue typedAs(std::uint64_t p, std::int32_t pexp, bool negative = false) {
+  return {p, pexp, 1, 0, negative};
+}
+
+const TypedValue UNTOUCHED = {42, 7, 3, -2, true};  // what a null value must leave in place
+
+const TypedCase TYPED_CASES[] = {
+    {"2.5\n", 2.5, typedAs(25, -1)},                 // the plain road
+    {"  -17.25e0 8\n", -17.25, typedAs(1725, -2, true)},
+    {"1.5e3\n", 1500.0, typedAs(15, 2)},
+    {"0.000120\n", 0.00012, typedAs(120, -6)},       // trailing zeros are digits like others
+    {"100\n", 100.0, typedAs(100, 0)},
+    {"2.5d-3\n", 0.0025, typedAs(25, -4)},           // the longer road
+    {"2.5-3\n", 0.0025, typedAs(25, -4)},
+    {"-3.\n", -3.0, typedAs(3, 0, true)},
+    {"+.5\n", 0.5, typedAs(5, -1)},
+    {"1e-400\n", 0.0, typedAs(1, -400)},             // underflows: the digits stay
+    {"-1e-400\n", 0.0, typedAs(1, -400, true)},
+    {"2.47e-324\n", 0.0, typedAs(247, -326)},
+    {"0\n", 0.0, TypedValue{}},
+    {"-0\n", 0.0, TypedValue{}},
+    {"-0.0e5\n", 0.0, TypedValue{}},
+    {".\n", 0.0, TypedValue{}},
+    // Beyond 18 significant digits the rest is ignored, as for the double;
+    // ignored digits before the point still count for the magnitude.
+    {"9007199254740993.00000001\n", 9007199254740992.0, typedAs(900719925474099300, -2)},
+    {"1234567890123456789012\n", 1234567890123456789012.0, typedAs(123456789012345678, 4)},
+    {"1234567890123456789012e-4\n", 123456789012345678.9012, typedAs(123456789012345678, 0)},
+    {"0.00000000000000000000012345678901234567890\n", 1.2345678901234567e-22,
+     typedAs(123456789012345678, -39)},
+    {"3*1.5\n", 1.5, typedAs(15, -1)},               // a repeated value
+    {"2*-4e2\n", -400.0, typedAs(4, 2, true)},
+    {",\n", START_REAL, UNTOUCHED},                   // null values leave both
+    {"/\n", START_REAL, UNTOUCHED},
+    {"2*\n", START_REAL, UNTOUCHED},
+};
+
+TEST_F(Reader, TypedValueBesideTheDouble) {
+  for (const TypedCase& c : TYPED_CASES) {
+    reopen();
+    feed(c.input);
+    endInput();
+    double x = START_REAL;
+    TypedValue t = UNTOUCHED;
+    ASSERT_EQ(failureOf([&] { listDirectedRead({realTarget(x, t)}); }), 0) << '"' << c.input << '"';
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(x), std::bit_cast<std::uint64_t>(c.value))
+        << '"' << c.input << "\" gave " << x;
+    EXPECT_EQ(shown(t), shown(c.typed)) << '"' << c.input << '"';
+  }
+}
+
+TEST_F(Reader, TypedValuesOfSeveralItemsAndOfALineHeldAhead) {
+  // The held line below a first read is read in place; of several items, a
+  // plain decimal is converted as it is scanned and a repeat fills two items
+  // with its value.
+  feed("0\n7.25\n-1.5 2*1e-2\n");
+  endInput();
+  double x = START_REAL, y = START_REAL, z = START_REAL;
+  TypedValue tx = UNTOUCHED, ty = UNTOUCHED, tz = UNTOUCHED;
+  listDirectedRead({realTarget(x)});
+  listDirectedRead({realTarget(x, tx)});
+  EXPECT_EQ(x, 7.25);
+  EXPECT_EQ(shown(tx), shown(typedAs(725, -2)));
+  listDirectedRead({realTarget(x, tx), realTarget(y, ty), realTarget(z, tz)});
+  EXPECT_EQ(x, -1.5);
+  EXPECT_EQ(y, 0.01);
+  EXPECT_EQ(z, 0.01);
+  EXPECT_EQ(shown(tx), shown(typedAs(15, -1, true)));
+  EXPECT_EQ(shown(ty), shown(typedAs(1, -2)));
+  EXPECT_EQ(shown(tz), shown(typedAs(1, -2)));
+}
+
 TEST_F(Reader, EighteenDigitsRoundedOnceAgreeWithTheLibrary) {
   // Random 30-digit mantissas: the value must be strtod's rounding of their
   // first 18 digits, whatever the other 12 are.
