@@ -48,18 +48,19 @@ struct Decimal {
 inline std::string text(Decimal d) {
   if (d.k == 0) return "0";
   std::string digits = std::to_string(d.k < 0 ? -d.k : d.k);
-  const char* sign = d.k < 0 ? "-" : "";
+  std::string out = d.k < 0 ? "-" : "";
   const int length = static_cast<int>(digits.size());
-  if (d.e >= 0 && d.e + length <= 17) return sign + digits + std::string(static_cast<size_t>(d.e), '0');
+  if (d.e >= 0 && d.e + length <= 17) return out.append(digits).append(static_cast<size_t>(d.e), '0');
   if (d.e < 0 && -d.e - length <= 5) {
-    if (-d.e >= length) return sign + ("0." + std::string(static_cast<size_t>(-d.e - length), '0') + digits);
-    return sign + digits.substr(0, static_cast<size_t>(length + d.e)) + "." + digits.substr(static_cast<size_t>(length + d.e));
+    if (-d.e >= length) return out.append("0.").append(static_cast<size_t>(-d.e - length), '0').append(digits);
+    const size_t point = static_cast<size_t>(length + d.e);
+    return out.append(digits, 0, point).append(".").append(digits, point);
   }
   const int exponent = d.e + length - 1;
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  std::string out = sign + digits.substr(0, 1);
-  if (digits.size() > 1) out += "." + digits.substr(1);
-  return out + "E" + std::to_string(exponent);
+  out.append(digits, 0, 1);
+  if (digits.size() > 1) out.append(".").append(digits, 1);
+  return out.append("E").append(std::to_string(exponent));
 }
 
 // The fewest significant digits (at most 17) that read back to x, as k x
