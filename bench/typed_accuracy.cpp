@@ -8,7 +8,8 @@
 // value shown is within 1e-3 of it relative (0 exactly when it is 0). Per
 // family it prints right and wrong against warned and unwarned, and the runs
 // that ended in a failure; given a second program (an earlier build), the same
-// for it and which warnings disappear and appear from one to the other. A
+// for it, which warnings disappear and appear from one to the other, and how
+// many values shown differ. A
 // measurement, never a test: it fails only when it cannot run.
 //
 // Usage: [FAMILY=F] typed_accuracy THREADS KORAP [EARLIER_KORAP [cases]]
@@ -279,12 +280,14 @@ void printTally(const char* program, const Tally& t) {
 // new program is right where they do.
 struct Change {
   int gone = 0, goneRight = 0, came = 0, cameWrong = 0, crashesGone = 0, crashesCame = 0;
+  int shownOtherwise = 0;  // both ran to the end, with different values shown
 };
 
 void change(Change& c, const Result& r) {
   const Verdict &a = r.earlier, &b = r.now;
   if (a.crashed != b.crashed) ++(a.crashed ? c.crashesGone : c.crashesCame);
   if (a.crashed || b.crashed) return;
+  c.shownOtherwise += a.shown != b.shown;
   if (a.warned && !b.warned) ++c.gone, c.goneRight += !b.wrong;
   if (!a.warned && b.warned) ++c.came, c.cameWrong += b.wrong;
 }
@@ -398,15 +401,16 @@ int main(int argc, char** argv) {
   if (earlier.empty()) return 0;
   printTally("earlier", totalEarlier);
   std::printf("\nwarnings from the earlier program to this one, by family:\n");
-  std::printf("  %-4s %18s %18s %16s\n", "", "disappear (right)", "appear (wrong)", "crashes -/+");
+  std::printf("  %-4s %18s %18s %16s %8s\n", "", "disappear (right)", "appear (wrong)", "crashes -/+", "values");
   for (size_t f = 0; f < all.size(); ++f) {
     const Change& c = changes[f];
-    std::printf("  %-4zu %11d (%4d) %11d (%4d) %9d / %d   %s\n", f + 1, c.gone, c.goneRight, c.came, c.cameWrong,
-                c.crashesGone, c.crashesCame, all[f].name);
+    std::printf("  %-4zu %11d (%4d) %11d (%4d) %9d / %-4d %6d   %s\n", f + 1, c.gone, c.goneRight, c.came,
+                c.cameWrong, c.crashesGone, c.crashesCame, c.shownOtherwise, all[f].name);
     totalChange.gone += c.gone, totalChange.goneRight += c.goneRight, totalChange.came += c.came;
     totalChange.cameWrong += c.cameWrong, totalChange.crashesGone += c.crashesGone;
-    totalChange.crashesCame += c.crashesCame;
+    totalChange.crashesCame += c.crashesCame, totalChange.shownOtherwise += c.shownOtherwise;
   }
-  std::printf("  %-4s %11d (%4d) %11d (%4d) %9d / %d\n", "all", totalChange.gone, totalChange.goneRight,
-              totalChange.came, totalChange.cameWrong, totalChange.crashesGone, totalChange.crashesCame);
+  std::printf("  %-4s %11d (%4d) %11d (%4d) %9d / %-4d %6d\n", "all", totalChange.gone, totalChange.goneRight,
+              totalChange.came, totalChange.cameWrong, totalChange.crashesGone, totalChange.crashesCame,
+              totalChange.shownOtherwise);
 }
