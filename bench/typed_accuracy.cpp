@@ -9,8 +9,8 @@
 // family it prints right and wrong against warned and unwarned, and the runs
 // that ended in a failure; given a second program (an earlier build), the same
 // for it, which warnings disappear and appear from one to the other, and how
-// many values shown differ. A
-// measurement, never a test: it fails only when it cannot run.
+// many values shown differ. A measurement, never a test: it fails only when it
+// cannot run.
 //
 // Usage: [FAMILY=F] typed_accuracy THREADS KORAP [EARLIER_KORAP [cases]]
 //   FAMILY: that family alone, numbered from 1 in the order printed;
@@ -292,6 +292,111 @@ void change(Change& c, const Result& r) {
   if (!a.warned && b.warned) ++c.came, c.cameWrong += b.wrong;
 }
 
+// Every case through the program(s), THREADS at a time, each worker in a
+// folder of its own.
+std::vector<Result> measureAll(const std::vector<TypedCase>& cases, const std::string& korap,
+                               const std::string& earlier, unsigned threads) {
+  std::vector<Result> results(cases.size());
+  std::atomic<size_t> next{0};
+  std::vector<std::thread> workers;
+  for (unsigned w = 0; w < threads; ++w)
+    workers.emplace_back([&] {
+      const char* tmp = std::getenv("TMPDIR");
+      std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/typed-accuracy-XXXXXX";
+      if (!mkdtemp(folder.data())) {
+        std::perror("typed_accuracy: mkdtemp");
+        std::exit(1);
+      }
+      for (size_t k; (k = next++) < cases.size();) {
+        mpz_class value;
+        long exponent;
+        exactDeterminant(cases[k], value, exponent);
+        Result& r = results[k];
+        r.singular = value == 0;
+        r.beyond = outsideDoubles(value, exponent) > 0;
+        r.beneath = outsideDoubles(value, exponent) < 0;
+        r.now = judge(runProgram(korap, folder, cases[k]), value, exponent);
+        if (!earlier.empty()) r.earlier = judge(runProgram(earlier, folder, cases[k]), value, exponent);
+      }
+      for (const char* name : {"input", "output", "errors", "matrice.dae", "matrice.tri"})
+        std::remove((folder + "/" + name).c_str());
+      rmdir(folder.c_str());
+    });
+  for (auto& w : workers) w.join();
+  return results;
+}
+
+// One line per case short of the goal now, or whose warning or crash moved.
+void listCases(const std::vector<TypedCase>& cases, const std::vector<Result>& results, bool twoPrograms) {
+  for (size_t k = 0; k < cases.size(); ++k) {
+    const Result& r = results[k];
+    const Verdict &a = r.earlier, &b = r.now;
+    const bool off = b.crashed || b.wrong != b.warned;  // short of the goal now?
+    const bool moved = twoPrograms && (a.crashed != b.crashed || a.warned != b.warned);
+    if (!off && !moved) continue;
+    std::printf("case %zu family %d N %d singular %d outside %d shown %s error %.2e wrong %d warned %d crashed %d %s | "
+                "earlier shown %s wrong %d warned %d crashed %d %s\n",
+                k, cases[k].family + 1, cases[k].n, r.singular, r.beyond - r.beneath, b.shown.c_str(), b.error,
+                b.wrong, b.warned, b.crashed, b.failure.c_str(), a.shown.c_str(), a.wrong, a.warned, a.crashed,
+                a.failure.c_str());
+  }
+}
+
+void add(Tally& t, const Tally& x) {
+  t.count += x.count, t.singular += x.singular, t.beyond += x.beyond, t.beneath += x.beneath;
+  t.rightUnwarned += x.rightUnwarned, t.rightWarned += x.rightWarned;
+  t.wrongUnwarned += x.wrongUnwarned, t.wrongWarned += x.wrongWarned, t.crashes += x.crashes;
+}
+
+void add(Change& t, const Change& c) {
+  t.gone += c.gone, t.goneRight += c.goneRight, t.came += c.came, t.cameWrong += c.cameWrong;
+  t.crashesGone += c.crashesGone, t.crashesCame += c.crashesCame, t.shownOtherwise += c.shownOtherwise;
+}
+
+// The per-family tallies and the totals; the changes by family where two programs ran.
+void printFamilies(const std::vector<Family>& all, const std::vector<TypedCase>& cases,
+                   const std::vector<Result>& results, bool twoPrograms, std::vector<Change>& changes) {
+  Tally totalNow, totalEarlier;
+  changes.assign(all.size(), Change{});
+  for (size_t f = 0; f < all.size(); ++f) {
+    Tally now, before;
+    std::vector<double> errors;
+    for (size_t k = 0; k < cases.size(); ++k) {
+      if (cases[k].family != static_cast<int>(f)) continue;
+      count(now, results[k], results[k].now);
+      if (twoPrograms) count(before, results[k], results[k].earlier), change(changes[f], results[k]);
+      if (!results[k].now.crashed && !results[k].singular) errors.push_back(results[k].now.error);
+    }
+    if (now.count == 0) continue;
+    std::sort(errors.begin(), errors.end());
+    std::printf("%zu. %s\n  matrices %d, singular as typed %d, determinant beyond the doubles %d, below them %d", f + 1,
+                all[f].name, now.count, now.singular, now.beyond, now.beneath);
+    if (!errors.empty()) std::printf(", shown: median error %.1e worst %.1e", errors[errors.size() / 2], errors.back());
+    std::printf("\n");
+    printTally("now", now);
+    if (twoPrograms) printTally("earlier", before);
+    add(totalNow, now);
+    add(totalEarlier, before);
+  }
+  std::printf("all %d matrices\n", totalNow.count);
+  printTally("now", totalNow);
+  if (twoPrograms) printTally("earlier", totalEarlier);
+}
+
+void printChanges(const std::vector<Family>& all, const std::vector<Change>& changes) {
+  std::printf("\nwarnings from the earlier program to this one, by family:\n");
+  std::printf("  %-4s %18s %18s %16s %8s\n", "", "disappear (right)", "appear (wrong)", "crashes -/+", "values");
+  Change total;
+  for (size_t f = 0; f < all.size(); ++f) {
+    const Change& c = changes[f];
+    std::printf("  %-4zu %11d (%4d) %11d (%4d) %9d / %-4d %6d   %s\n", f + 1, c.gone, c.goneRight, c.came,
+                c.cameWrong, c.crashesGone, c.crashesCame, c.shownOtherwise, all[f].name);
+    add(total, c);
+  }
+  std::printf("  %-4s %11d (%4d) %11d (%4d) %9d / %-4d %6d\n", "all", total.gone, total.goneRight, total.came,
+              total.cameWrong, total.crashesGone, total.crashesCame, total.shownOtherwise);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -312,7 +417,7 @@ int main(int argc, char** argv) {
     return name;
   };
   const std::string korap = fullName(argv[2]), earlier = argc > 3 ? fullName(argv[3]) : "";
-  const bool listCases = argc > 4 && std::string(argv[4]) == "cases";
+  const bool listing = argc > 4 && std::string(argv[4]) == "cases";
   const std::vector<Family> all = families();
   std::vector<TypedCase> cases = makeCases(all);
   if (const char* only = std::getenv("FAMILY"))  // one family, numbered from 1 as in the last table
@@ -327,90 +432,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "exact determinant %se%ld\n", value.get_str().c_str(), exponent);
     return 0;
   }
-  std::vector<Result> results(cases.size());
-
-  std::atomic<size_t> next{0};
-  std::vector<std::thread> workers;
-  for (unsigned w = 0; w < threads; ++w)
-    workers.emplace_back([&] {
-      const char* tmp = std::getenv("TMPDIR");
-      std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/typed-accuracy-XXXXXX";
-      if (!mkdtemp(pattern.data())) {
-        std::perror("typed_accuracy: mkdtemp");
-        std::exit(1);
-      }
-      for (size_t k; (k = next++) < cases.size();) {
-        mpz_class value;
-        long exponent;
-        exactDeterminant(cases[k], value, exponent);
-        Result& r = results[k];
-        r.singular = value == 0;
-        r.beyond = outsideDoubles(value, exponent) > 0;
-        r.beneath = outsideDoubles(value, exponent) < 0;
-        r.now = judge(runProgram(korap, pattern, cases[k]), value, exponent);
-        if (!earlier.empty()) r.earlier = judge(runProgram(earlier, pattern, cases[k]), value, exponent);
-      }
-      for (const char* name : {"input", "output", "errors", "matrice.dae", "matrice.tri"})
-        std::remove((pattern + "/" + name).c_str());
-      rmdir(pattern.c_str());
-    });
-  for (auto& w : workers) w.join();
-
-  if (listCases)
-    for (size_t k = 0; k < cases.size(); ++k) {
-      const Result& r = results[k];
-      const Verdict &a = r.earlier, &b = r.now;
-      const bool off = b.crashed || b.wrong != b.warned;  // short of the goal now?
-      const bool moved = !earlier.empty() && (a.crashed != b.crashed || a.warned != b.warned);
-      if (!off && !moved) continue;
-      std::printf("case %zu family %d N %d singular %d outside %d shown %s error %.2e wrong %d warned %d crashed %d %s | "
-                  "earlier shown %s wrong %d warned %d crashed %d %s\n",
-                  k, cases[k].family + 1, cases[k].n, r.singular, r.beyond - r.beneath, b.shown.c_str(), b.error, b.wrong, b.warned, b.crashed,
-                  b.failure.c_str(), a.shown.c_str(), a.wrong, a.warned, a.crashed, a.failure.c_str());
-    }
-
-  Tally totalNow, totalEarlier;
-  Change totalChange;
-  std::vector<Change> changes(all.size());
-  for (size_t f = 0; f < all.size(); ++f) {
-    Tally now, before;
-    std::vector<double> errors;
-    for (size_t k = 0; k < cases.size(); ++k) {
-      if (cases[k].family != static_cast<int>(f)) continue;
-      count(now, results[k], results[k].now);
-      if (!earlier.empty()) count(before, results[k], results[k].earlier), change(changes[f], results[k]);
-      if (!results[k].now.crashed && !results[k].singular) errors.push_back(results[k].now.error);
-    }
-    std::sort(errors.begin(), errors.end());
-    if (now.count == 0) continue;
-    std::printf("%zu. %s\n  matrices %d, singular as typed %d, determinant beyond the doubles %d, below them %d", f + 1,
-                all[f].name, now.count, now.singular, now.beyond, now.beneath);
-    if (!errors.empty()) std::printf(", shown: median error %.1e worst %.1e", errors[errors.size() / 2], errors.back());
-    std::printf("\n");
-    printTally("now", now);
-    if (!earlier.empty()) printTally("earlier", before);
-    for (Tally* t : {&totalNow, &totalEarlier}) {
-      const Tally& x = t == &totalNow ? now : before;
-      t->count += x.count, t->singular += x.singular, t->beyond += x.beyond, t->beneath += x.beneath;
-      t->rightUnwarned += x.rightUnwarned, t->rightWarned += x.rightWarned;
-      t->wrongUnwarned += x.wrongUnwarned, t->wrongWarned += x.wrongWarned, t->crashes += x.crashes;
-    }
-  }
-  std::printf("all %d matrices\n", totalNow.count);
-  printTally("now", totalNow);
-  if (earlier.empty()) return 0;
-  printTally("earlier", totalEarlier);
-  std::printf("\nwarnings from the earlier program to this one, by family:\n");
-  std::printf("  %-4s %18s %18s %16s %8s\n", "", "disappear (right)", "appear (wrong)", "crashes -/+", "values");
-  for (size_t f = 0; f < all.size(); ++f) {
-    const Change& c = changes[f];
-    std::printf("  %-4zu %11d (%4d) %11d (%4d) %9d / %-4d %6d   %s\n", f + 1, c.gone, c.goneRight, c.came,
-                c.cameWrong, c.crashesGone, c.crashesCame, c.shownOtherwise, all[f].name);
-    totalChange.gone += c.gone, totalChange.goneRight += c.goneRight, totalChange.came += c.came;
-    totalChange.cameWrong += c.cameWrong, totalChange.crashesGone += c.crashesGone;
-    totalChange.crashesCame += c.crashesCame, totalChange.shownOtherwise += c.shownOtherwise;
-  }
-  std::printf("  %-4s %11d (%4d) %11d (%4d) %9d / %-4d %6d\n", "all", totalChange.gone, totalChange.goneRight,
-              totalChange.came, totalChange.cameWrong, totalChange.crashesGone, totalChange.crashesCame,
-              totalChange.shownOtherwise);
+  const std::vector<Result> results = measureAll(cases, korap, earlier, threads);
+  if (listing) listCases(cases, results, !earlier.empty());
+  std::vector<Change> changes;
+  printFamilies(all, cases, results, !earlier.empty(), changes);
+  if (!earlier.empty()) printChanges(all, changes);
 }
