@@ -234,10 +234,6 @@ void boundScaled(const TypedMatrix& T, std::int64_t& BITS) {
   BITS = std::min(rowBits, columnBits);
 }
 
-void workOf(const std::int64_t& BITS, const int& N, std::int64_t& WORK) {
-  WORK = BITS * N * N * (N + 8);
-}
-
 // ==== Step 3: the determinant modulo one prime ====
 
 std::uint64_t work[CELLS];  // M mod p, row by row, in Montgomery form
@@ -298,6 +294,29 @@ void reduceMatrix(const TypedMatrix& T, const Modulus& M) {
   }
 }
 
+// row[j] -= f x pivotRow[j] mod p, j = first ... N - 1: the inner loop of the
+// elimination, nearly all of the exact determinant's time. Its values are
+// kept in [0, 2p), not reduced all the way: REDC of f < p and x < 2p is below
+// 2p without its last subtraction (f x < 2p^2 < p 2^64, since p < 2^62), and
+// the difference of two values below 2p is brought back by adding 2p. The
+// modulus is copied into locals: through M the compiler would have to load
+// it again after every store to the row, which might alias it.
+[[gnu::noinline]] void subtractMultiple(std::uint64_t* row, const std::uint64_t* pivotRow, const std::uint64_t& f,
+                                        const int& first, const int& N, const Modulus& M) {
+  const std::uint64_t p = M.p, twoP = 2 * M.p, negInverse = M.negInverse, factor = f;
+  for (int j = first; j < N; ++j) {
+    std::uint64_t hi, lo, mhi, mlo;
+    wideMultiply(factor, pivotRow[j], hi, lo);
+    wideMultiply(lo * negInverse, p, mhi, mlo);
+    const std::uint64_t t = hi + mhi + (lo != 0 ? 1 : 0);  // < 2p, = f x pivotRow[j] / 2^64 (mod p)
+    const std::uint64_t x = row[j];
+    row[j] = x - t + (twoP & (0 - static_cast<std::uint64_t>(x < t)));
+  }
+}
+
+// x mod p, for x < 2p.
+std::uint64_t reduced(const std::uint64_t& x, const Modulus& M) { return x >= M.p ? x - M.p : x; }
+
 // residue = det(work) mod p, plain: Gaussian elimination, any non-zero pivot
 // (modulo a prime every non-zero element is invertible, so no choice is
 // better than another), each exchange flipping the sign.
@@ -306,7 +325,9 @@ void eliminate(const Modulus& M, std::uint64_t& residue) {
   std::uint64_t det = M.one;
   bool negated = false;
   for (int k = 0; k < N; ++k) {
-    // Step 1: a non-zero pivot in column k, rows k ... N - 1.
+    // Step 1: a non-zero pivot in column k, rows k ... N - 1; their
+    // elements of column k reduced first, since p stands for 0 there too.
+    for (int i = k; i < N; ++i) work[i * N + k] = reduced(work[i * N + k], M);
     int r = k;
     while (r < N && work[r * N + k] == 0) ++r;
     if (r == N) {  // singular modulo p (p may divide det M)
@@ -328,11 +349,7 @@ void eliminate(const Modulus& M, std::uint64_t& residue) {
       if (row[k] == 0) continue;
       std::uint64_t f;
       montMultiply(row[k], inverse, M, f);
-      for (int j = k + 1; j < N; ++j) {
-        std::uint64_t t;
-        montMultiply(f, pivotRow[j], M, t);
-        subMod(row[j], t, M, row[j]);
-      }
+      subtractMultiple(row, pivotRow, f, k + 1, N, M);
     }
   }
   fromMontgomery(det, M, residue);
@@ -464,26 +481,25 @@ void compareMagnitudes(const std::uint64_t& m, const std::int64_t& e, const std:
 
 }  // namespace
 
-void determinantBound(const TypedMatrix& T, const int& N, std::int64_t& BITS, std::int64_t& WORK) {
+void determinantBound(const TypedMatrix& T, const int& N, std::int64_t& BITS) {
   assert(N >= 1 && N <= MAX_ORDER);
   scaleRows(T, N);
   if (S.zeroLine) {
-    BITS = WORK = 0;
+    BITS = 0;
     return;
   }
   boundScaled(T, BITS);
-  workOf(BITS, N, WORK);
 }
 
 void exactDeterminant(const TypedMatrix& T, const int& N, ExactDeterminant& R) {
   R = ExactDeterminant{};
-  std::int64_t BITS, WORK;
-  determinantBound(T, N, BITS, WORK);
+  std::int64_t BITS;
+  determinantBound(T, N, BITS);
   R.boundBits = BITS;
   setWord(value, 0);
   setWord(denominatorW, 1);
   if (!S.zeroLine) {
-    if (BITS > MAX_BOUND_BITS || WORK > MAX_EXACT_WORK) return;  // undecided
+    if (BITS > MAX_BOUND_BITS) return;  // undecided
     // Every offset of ten is then at most BITS / log2(10): 10^offset is one
     // element of M, and each bound is at least any one element of M.
     assert(S.largestOffset <= MAX_BOUND_BITS / 3 && (S.largestOffset >> 6) < (std::int64_t{1} << 40));

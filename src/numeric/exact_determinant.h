@@ -4,8 +4,9 @@
 // is scaled to integers, the integer determinant is found modulo word primes
 // and rebuilt by the Chinese remainder theorem up to Hadamard's bound, and the
 // comparison with the double is made in integers. The amount of work is known
-// before it starts, from the order and the bound; past a fixed limit (about 2 s
-// of this machine) the answer is UNDECIDED, the same on every target.
+// before it starts, from the order and the bound; past a fixed bound (about
+// 2 s of this machine at order 99) the answer is UNDECIDED, the same on every
+// target.
 #pragma once
 
 #include <cstdint>
@@ -16,14 +17,12 @@ namespace korap {
 
 enum class ExactVerdict : unsigned char { RIGHT, WRONG, UNDECIDED };
 
-// The largest Hadamard bound worked with, in bits: the product of every word
-// prime exceeds 2 x 2^MAX_BOUND_BITS.
+// The largest Hadamard bound worked with, in bits, and so the limit of the
+// work: the product of every word prime exceeds 2 x 2^MAX_BOUND_BITS. The
+// work grows as the bound times N^2 (N + 8); at this bound and order 99 it
+// takes about 1.9 s of this machine in a Release build (docs/exact.md), less
+// at lower orders.
 constexpr std::int64_t MAX_BOUND_BITS = 61 * 4320 - 1;
-
-// The largest amount of work, in units of BITS x N^2 x (N + 8) for the order N
-// and the bound of BITS bits: about 2 s of elimination modulo the primes on
-// this machine, in a Release build (docs/exact.md gives the figures).
-constexpr std::int64_t MAX_EXACT_WORK = std::int64_t{200000} * 99 * 99 * (99 + 8);
 
 // The exact determinant d = sign x MAGNITUDE / (DENOMINATOR x 10^TEN_POWER),
 // MAGNITUDE and DENOMINATOR integers. MAGNITUDE and DENOMINATOR point into
@@ -43,9 +42,8 @@ struct ExactDeterminant {
 
 // determinantBound: BITS such that |det M| < 2^BITS for the integer matrix M
 // whose rows are those of T scaled to integers, the smaller of Hadamard's
-// bounds by rows and by columns, rounded upward; WORK the work it implies,
-// BITS x N^2 x (N + 8). A matrix with a row or a column all zero gives
-// BITS = 0 and WORK = 0.
+// bounds by rows and by columns, rounded upward. A matrix with a row or a
+// column all zero gives BITS = 0.
 //
 //   rows (1, 2), (3, 4)           -> BITS = 4 (sqrt(5 x 25) = 11.2 < 2^4)
 //   rows (1, 1), (1, -1)          -> BITS = 2 (|det| = 2 = the bound < 2^2)
@@ -54,11 +52,10 @@ struct ExactDeterminant {
 //   T     [in] TypedMatrix; its leading N x N block is read.
 //   N     [in] int, 1 <= N <= MAX_ORDER.
 //   BITS  [out] 0 <= BITS.
-//   WORK  [out] 0 <= WORK.
-void determinantBound(const TypedMatrix& T, const int& N, std::int64_t& BITS, std::int64_t& WORK);
+void determinantBound(const TypedMatrix& T, const int& N, std::int64_t& BITS);
 
 // exactDeterminant: R = the exact determinant of the leading N x N block of T,
-// or R.decided = false when BITS > MAX_BOUND_BITS or WORK > MAX_EXACT_WORK.
+// or R.decided = false when its bound exceeds MAX_BOUND_BITS.
 //
 //   rows (1, 2), (3, 4)                  -> sign -1, magnitude 2, denominator 1, tenPower 0
 //   rows (0.1, 0.2, 0.3), (0.4, 0.5, 0.6), (0.5, 0.7, 0.9) -> sign 0

@@ -58,7 +58,10 @@ inline void addMod(const std::uint64_t& a, const std::uint64_t& b, const Modulus
   r = t >= M.p ? t - M.p : t;
 }
 inline void subMod(const std::uint64_t& a, const std::uint64_t& b, const Modulus& M, std::uint64_t& r) {
-  r = a >= b ? a - b : a + (M.p - b);
+  // Without a branch: in the elimination a < b half the time at random, and a
+  // mispredicted jump costs more than the whole product.
+  const std::uint64_t borrow = 0 - static_cast<std::uint64_t>(a < b);
+  r = a - b + (M.p & borrow);
 }
 
 // toMontgomery: r = x R mod p, for any 64-bit x (not only x < p).

@@ -47,6 +47,7 @@ TypedRows tridiagonal(int n, const std::string& diagonal, const std::string& bes
   return rows;
 }
 
+#ifdef KORAP_HAVE_GMP
 TypedRows randomRows(std::mt19937_64& random, int n, int kinds) {
   // kinds: 1 eight-digit decimals with exponents -6 ... 6; 2 also zeros,
   // fractions and exponents to +-300.
@@ -69,7 +70,6 @@ TypedRows randomRows(std::mt19937_64& random, int n, int kinds) {
   return rows;
 }
 
-#ifdef KORAP_HAVE_GMP
 // GMP's exact determinant, from the rationals by their own lowest terms:
 // each row times the least common multiple of its denominators, then
 // Bareiss's fraction-free elimination, then divided back.
@@ -95,8 +95,8 @@ void valueOf(const TypedValue& v, mpq_t r) {
 }
 
 void gmpDeterminant(const TypedMatrix& T, int n, mpq_t d) {
-  std::vector<mpz_t> a(n * n);
-  for (auto& x : a) mpz_init(x);
+  std::vector<__mpz_struct> a(n * n);  // mpz_t is an array type, which no vector may hold
+  for (auto& x : a) mpz_init(&x);
   mpz_t scale, prev, t;
   mpz_inits(scale, prev, t, nullptr);
   mpq_set_ui(d, 1, 1);
@@ -110,7 +110,7 @@ void gmpDeterminant(const TypedMatrix& T, int n, mpq_t d) {
     for (int j = 0; j < n; ++j) {
       valueOf(at(T, i + 1, j + 1), v.q);
       mpz_divexact(t, scale, mpq_denref(v.q));
-      mpz_mul(a[i * n + j], mpq_numref(v.q), t);
+      mpz_mul(&a[i * n + j], mpq_numref(v.q), t);
     }
     mpq_set_z(v.q, scale);
     mpq_div(d, d, v.q);
@@ -119,23 +119,23 @@ void gmpDeterminant(const TypedMatrix& T, int n, mpq_t d) {
   mpz_set_ui(prev, 1);
   for (int k = 0; k < n; ++k) {
     int r = k;
-    while (r < n && mpz_sgn(a[r * n + k]) == 0) ++r;
+    while (r < n && mpz_sgn(&a[r * n + k]) == 0) ++r;
     if (r == n) {
       mpq_set_ui(d, 0, 1);
       break;
     }
     if (r != k) {
-      for (int j = 0; j < n; ++j) mpz_swap(a[r * n + j], a[k * n + j]);
+      for (int j = 0; j < n; ++j) mpz_swap(&a[r * n + j], &a[k * n + j]);
       sign = -sign;
     }
     for (int i = k + 1; i < n; ++i) {
       for (int j = k + 1; j < n; ++j) {
-        mpz_mul(t, a[i * n + j], a[k * n + k]);
-        mpz_submul(t, a[i * n + k], a[k * n + j]);
-        mpz_divexact(a[i * n + j], t, prev);
+        mpz_mul(t, &a[i * n + j], &a[k * n + k]);
+        mpz_submul(t, &a[i * n + k], &a[k * n + j]);
+        mpz_divexact(&a[i * n + j], t, prev);
       }
     }
-    mpz_set(prev, a[k * n + k]);
+    mpz_set(prev, &a[k * n + k]);
     if (k == n - 1) {
       mpq_set_z(v.q, prev);
       mpq_mul(d, d, v.q);
@@ -143,7 +143,7 @@ void gmpDeterminant(const TypedMatrix& T, int n, mpq_t d) {
     }
   }
   mpz_clears(scale, prev, t, nullptr);
-  for (auto& x : a) mpz_clear(x);
+  for (auto& x : a) mpz_clear(&x);
 }
 
 // The engine's d = sign x magnitude / (denominator x 10^tenPower) as GMP's.
@@ -272,10 +272,9 @@ TEST(ExactDeterminant, BoundExamples) {
   };
   for (const Bound& b : bounds) {
     fill(T, b.rows);
-    std::int64_t bits, work;
-    determinantBound(T, 2, bits, work);
+    std::int64_t bits;
+    determinantBound(T, 2, bits);
     EXPECT_EQ(bits, b.bits);
-    EXPECT_EQ(work, bits * 2 * 2 * (2 + 8));
   }
 }
 
@@ -373,23 +372,29 @@ TEST(JudgeDeterminant, ZerosSubnormalsAndFarMagnitudes) {
 
 TEST(JudgeDeterminant, UndecidedPastTheLimit) {
   // A row spanning 10^5 decades needs a bound of 332,000 bits, past the
-  // largest; order 99 with every row from 1e-2000 to 1e2000 is past the work
-  // limit though its bound is not.
+  // largest, at order 2 as at 99; order 99 with every row from 1e-430 to
+  // 1e430 just passes it, from 1e-300 to 1e300 is decided.
   static TypedMatrix T;
   ExactVerdict verdict;
   fill(T, {{"1e-100000", "1"}, {"1", "1"}});
   judgeDeterminant(T, 2, 1.0, verdict);
   EXPECT_EQ(verdict, ExactVerdict::UNDECIDED);
-  TypedRows rows(99, std::vector<std::string>(99));
-  for (int i = 0; i < 99; ++i)
-    for (int j = 0; j < 99; ++j) rows[i][j] = "1." + std::to_string(i * 99 + j) + "e" + std::to_string((i + j) % 99 * 40 - 1960);
-  fill(T, rows);
-  std::int64_t bits, work;
-  determinantBound(T, 99, bits, work);
-  EXPECT_LE(bits, MAX_BOUND_BITS);
-  EXPECT_GT(work, MAX_EXACT_WORK);
-  judgeDeterminant(T, 99, 1.0, verdict);
-  EXPECT_EQ(verdict, ExactVerdict::UNDECIDED);
+  for (const int span : {300, 430}) {
+    TypedRows rows(99, std::vector<std::string>(99));
+    for (int i = 0; i < 99; ++i)
+      for (int j = 0; j < 99; ++j) rows[i][j] = "1e" + std::to_string(-span + 2 * span * ((j * 37 + i * 11) % 99) / 98);
+    fill(T, rows);
+    std::int64_t bits;
+    determinantBound(T, 99, bits);
+    SCOPED_TRACE(bits);
+    if (span == 300) {
+      EXPECT_LE(bits, MAX_BOUND_BITS);
+      continue;  // deciding it takes about 1.4 s, measured by the benchmark instead
+    }
+    EXPECT_GT(bits, MAX_BOUND_BITS);
+    judgeDeterminant(T, 99, 1.0, verdict);
+    EXPECT_EQ(verdict, ExactVerdict::UNDECIDED);
+  }
 }
 
 }  // namespace
