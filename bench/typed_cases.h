@@ -167,7 +167,8 @@ inline void triangularScaled(int f, std::vector<TypedCase>& cases) {
     }
     for (int i = 1; i <= 15; ++i) put(c, i, i, {r.integer(1000, 9999), e[i - 1] - 3});
   }
-  const int ORDERS[][4] = {{300, 300, -300, -300}, {-300, -300, 300, 300}, {300, -300, 300, -300}, {300, -300, -300, 300}};
+  const int ORDERS[][4] = {
+      {300, 300, -300, -300}, {-300, -300, 300, 300}, {300, -300, 300, -300}, {300, -300, -300, 300}};
   for (const auto& order : ORDERS) {
     TypedCase& c = addCase(cases, f, 4);
     for (int i = 1; i <= 4; ++i) put(c, i, i, {1, order[i - 1]});
@@ -197,7 +198,10 @@ inline void scaledLarge(int f, std::vector<TypedCase>& cases) {
           g[i] = columns ? (ordered ? along : r.integer(-limit, limit)) : 0;
           se += e[i], sg += g[i];
         }
-        for (int i = 0; i < n && !ordered; ++i) e[i] -= rows ? static_cast<int>(se / n) : 0, g[i] -= columns ? static_cast<int>(sg / n) : 0;
+        for (int i = 0; i < n && !ordered; ++i) {  // drawn: centred, so that their sums are below n
+          if (rows) e[i] -= static_cast<int>(se / n);
+          if (columns) g[i] -= static_cast<int>(sg / n);
+        }
         const bool orthogonal = (k / 3) % 2 == 0;
         if (orthogonal) accuracy::randomOrthogonal(r, n, q);
         for (int i = 1; i <= n; ++i)
@@ -243,7 +247,10 @@ inline void typedSingular(int f, std::vector<TypedCase>& cases) {
       const int how = rep / 2 % 4;  // the sum, the difference, 2 x, 0.5 x (the row doubled first)
       for (int j = 1; j <= n; ++j) {
         if (how == 3) el(a, j) *= 2;
-        el(t, j) = how == 0 ? el(a, j) + el(b, j) : how == 1 ? el(a, j) - el(b, j) : how == 2 ? 2 * el(a, j) : el(a, j) / 2;
+        if (how == 0) el(t, j) = el(a, j) + el(b, j);
+        else if (how == 1) el(t, j) = el(a, j) - el(b, j);
+        else if (how == 2) el(t, j) = 2 * el(a, j);
+        else el(t, j) = el(a, j) / 2;
       }
       if (rep % 2 == 1) el(t, r.integer(1, n)) += r.integer(0, 1) ? 1 : -1;
       for (int i = 1; i <= n; ++i)
