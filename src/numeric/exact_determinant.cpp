@@ -295,12 +295,13 @@ void reduceMatrix(const TypedMatrix& T, const Modulus& M) {
 }
 
 // row[j] -= f x pivotRow[j] mod p, j = first ... N - 1: the inner loop of the
-// elimination, nearly all of the exact determinant's time. Its values are
-// kept in [0, 2p), not reduced all the way: REDC of f < p and x < 2p is below
-// 2p without its last subtraction (f x < 2p^2 < p 2^64, since p < 2^62), and
-// the difference of two values below 2p is brought back by adding 2p. The
-// modulus is copied into locals: through M the compiler would have to load
-// it again after every store to the row, which might alias it.
+// elimination, nearly all of the exact determinant's time (out of line, which
+// measured a little faster than inlined). Its values are kept in [0, 2p), not
+// reduced all the way: REDC of f < p and x < 2p is below 2p without its last
+// subtraction (f x < 2p^2 < p 2^64, since p < 2^62), and the difference of
+// two values below 2p is brought back by adding 2p. The modulus is copied
+// into locals: through M the compiler would have to load it again after
+// every store to the row, which might alias it.
 [[gnu::noinline]] void subtractMultiple(std::uint64_t* row, const std::uint64_t* pivotRow, const std::uint64_t& f,
                                         const int& first, const int& N, const Modulus& M) {
   const std::uint64_t p = M.p, twoP = 2 * M.p, negInverse = M.negInverse, factor = f;
@@ -314,9 +315,6 @@ void reduceMatrix(const TypedMatrix& T, const Modulus& M) {
   }
 }
 
-// x mod p, for x < 2p.
-std::uint64_t reduced(const std::uint64_t& x, const Modulus& M) { return x >= M.p ? x - M.p : x; }
-
 // residue = det(work) mod p, plain: Gaussian elimination, any non-zero pivot
 // (modulo a prime every non-zero element is invertible, so no choice is
 // better than another), each exchange flipping the sign.
@@ -327,7 +325,8 @@ void eliminate(const Modulus& M, std::uint64_t& residue) {
   for (int k = 0; k < N; ++k) {
     // Step 1: a non-zero pivot in column k, rows k ... N - 1; their
     // elements of column k reduced first, since p stands for 0 there too.
-    for (int i = k; i < N; ++i) work[i * N + k] = reduced(work[i * N + k], M);
+    for (int i = k; i < N; ++i)
+      if (work[i * N + k] >= M.p) work[i * N + k] -= M.p;
     int r = k;
     while (r < N && work[r * N + k] == 0) ++r;
     if (r == N) {  // singular modulo p (p may divide det M)

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "numeric/typed_matrix.h"
+#include "numeric/word_primes.h"
 
 namespace korap {
 
@@ -19,10 +20,10 @@ enum class ExactVerdict : unsigned char { RIGHT, WRONG, UNDECIDED };
 
 // The largest Hadamard bound worked with, in bits, and so the limit of the
 // work: the product of every word prime exceeds 2 x 2^MAX_BOUND_BITS. The
-// work grows as the bound times N^2 (N + 8); at this bound and order 99 it
-// takes about 1.9 s of this machine in a Release build (docs/exact.md), less
-// at lower orders.
-constexpr std::int64_t MAX_BOUND_BITS = 61 * 4320 - 1;
+// work grows as the bound times N^3; at this bound and order 99 it takes
+// about 2 s of this machine in a Release build (docs/exact.md), less at lower
+// orders.
+constexpr std::int64_t MAX_BOUND_BITS = 61 * std::int64_t{MAX_WORD_PRIMES} - 1;
 
 // The exact determinant d = sign x MAGNITUDE / (DENOMINATOR x 10^TEN_POWER),
 // MAGNITUDE and DENOMINATOR integers. MAGNITUDE and DENOMINATOR point into
@@ -77,8 +78,8 @@ void exactDeterminant(const TypedMatrix& T, const int& N, ExactDeterminant& R);
 // taken at its exact value.
 //
 //   rows (1, 2), (3, 4), DET = -2            -> RIGHT
-//   rows (1, 2), (3, 4), DET = -2.002        -> RIGHT (1e-3 exactly: -2.002 is
-//                                               just below it as a double)
+//   rows (1000), DET = 1001                  -> RIGHT (1e-3 exactly)
+//   rows (1000), DET = 1001 + 2^-43          -> WRONG (the next double)
 //   rows (1, 2), (2, 4), DET = 1e-300        -> WRONG
 //   rows (1e-400), DET = 0                   -> WRONG (d = 1e-400 is not 0)
 //
