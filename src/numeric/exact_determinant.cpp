@@ -305,6 +305,8 @@ void reduceMatrix(const TypedMatrix& T, const Modulus& M) {
 [[gnu::noinline]] void subtractMultiple(std::uint64_t* row, const std::uint64_t* pivotRow, const std::uint64_t& f,
                                         const int& first, const int& N, const Modulus& M) {
   const std::uint64_t p = M.p, twoP = 2 * M.p, negInverse = M.negInverse, factor = f;
+  // Four products at once keep the multiplier busy: 10 % off order 99.
+#pragma GCC unroll 4
   for (int j = first; j < N; ++j) {
     std::uint64_t hi, lo, mhi, mlo;
     wideMultiply(factor, pivotRow[j], hi, lo);

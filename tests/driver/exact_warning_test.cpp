@@ -45,6 +45,13 @@ std::string typed(const std::vector<std::vector<std::string>>& rows) {
   return in + "\n";
 }
 
+// The diagonal matrix of these elements.
+std::string diagonal(const std::vector<std::string>& elements) {
+  std::vector<std::vector<std::string>> rows(elements.size(), std::vector<std::string>(elements.size(), "0"));
+  for (size_t i = 0; i < elements.size(); ++i) rows[i][i] = elements[i];
+  return typed(rows);
+}
+
 TEST_P(ExactWarning, OnScreenAndInTheReport) {
   const WarningRun& c = GetParam();
   TempDir dir;
@@ -150,6 +157,13 @@ INSTANTIATE_TEST_SUITE_P(
                           {"0", "0", "0", "1e-300"}}),
                    "  0.000000000000000E+000", "  1.387778780781446E-013", true, "   .000000000000000000D+00",
                    "   .138777878078144600D-12"},
+        // Order 15, diagonal 10^U(-300, 300), whose product once overflowed on the
+        // way: determinant 2.3e9, shown 0 (the tiny elements are taken as zero). Warned.
+        WarningRun{"DiagonalOrder15OfHugeAndTiny",
+                   diagonal({"2.3e187", "1e44", "1e152", "1e-225", "1e-22", "1e185", "1e-155", "1e-182", "1e204",
+                             "1e99", "1e85", "1e-285", "1e-34", "1e-206", "1e162"}),
+                   "  0.000000000000000E+000", "  2.744386749103933E-011", true, "   .000000000000000000D+00",
+                   "   .274438674910393300D-10"},
         // Rows (-1, 0), (-1e308, 1e-308), which once ended with M6101: determinant
         // -1e-308, shown 0. Warned.
         WarningRun{"SubnormalDeterminant", typed({{"-1", "0"}, {"-1e308", "1e-308"}}), "  0.000000000000000E+000",

@@ -188,7 +188,7 @@ void expectAsGmp(const TypedMatrix& T, int n) {
 struct Case {
   const char* name;
   TypedRows rows;
-  double det;  // d, or a double within 10^-4 of it
+  double det;  // d, or a double within 10^-4 of it; NaN where no double is near d
 };
 
 std::vector<Case> cases() {
@@ -207,7 +207,7 @@ std::vector<Case> cases() {
       {"order 1", {{"-5"}}, -5},
       {"order 1, a third", {{"1/3"}}, 1.0 / 3.0},
       {"order 1, zero", {{"0"}}, 0},
-      {"order 1, beyond the doubles", {{"1e-340"}}, 0},  // only GMP's check: no double is near
+      {"order 1, beyond the doubles", {{"1e-340"}}, std::nan("")},
       {"Hadamard 2", sylvester(2, "1", "-1"), -2},
       {"Hadamard 16", sylvester(16, "1", "-1"), 0x1p32},
       {"Hadamard 64", sylvester(64, "1", "-1"), 0x1p192},
@@ -224,7 +224,7 @@ TEST(ExactDeterminant, TableAgainstKnownValues) {
     SCOPED_TRACE(c.name);
     const int n = static_cast<int>(c.rows.size());
     fill(T, c.rows);
-    if (std::string(c.name) == "order 1, beyond the doubles") continue;
+    if (std::isnan(c.det)) continue;  // GMP's check only
     ExactVerdict verdict;
     judgeDeterminant(T, n, c.det, verdict);
     EXPECT_EQ(verdict, ExactVerdict::RIGHT);
