@@ -21,6 +21,7 @@
 #include "reports/triangular_report.h"
 #include "textio/console.h"
 #include "textio/failure.h"
+#include "textio/report_file.h"
 
 namespace korap {
 namespace {
@@ -51,9 +52,10 @@ int main(int argc, char** argv) {
   if (N < 1) { reportOrderInvalid(); endProgram(0); }                  //    zero or negative?
   enterElements(A, T, N);                                              // 6: column by column
   if (N <= ECHO_LIMIT) echoInputMatrix(A, N, rowFormat);               // 7: small enough to show?
+  lockReportFolder();                                                  //    the folder's reports: this run's pair
   writeInputReport(A, N, separatorCell);                               // 8: "matrice.dae"
   twoPasses(A, B, T, N, EPS, TOL, DET, unstableFlag);                  // 9-14: copy, EPS, first pass on A,
-                                                                       //   rule, flag cleared, second on B
+                                                                       //   rule, second on B, the warning
   if (N <= ECHO_LIMIT) echoTriangularMatrix(B, N, rowFormat);          // 15: small enough to show?
   writeTriangularReport(A, N, separatorCell, DET, TOL, unstableFlag);  // 16: "matrice.tri"
   showResultBox(DET, TOL, unstableFlag);                               // 17: determinant and tolerance
