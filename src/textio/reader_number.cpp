@@ -11,6 +11,7 @@
 
 #include "textio/failure.h"
 #include "textio/library_gaps.h"
+#include "textio/nearest_quotient.h"
 
 namespace korap {
 
@@ -114,6 +115,38 @@ double nearestDouble(const Mantissa& m, int scale) {
     return 0.0;  // below the smallest denormal: zero, without failure
   }
   return value;
+}
+
+// A real number of the token syntax read whole: its sign, kept digits and
+// exponent, or a failure.
+struct Decimal {
+  bool negative = false;
+  Mantissa m;
+  int exponent = 0;
+};
+
+void readDecimal(std::string_view t, Decimal& x) {
+  size_t k = 0;
+  if (k < t.size() && (t[k] == '+' || t[k] == '-')) x.negative = t[k++] == '-';
+  readMantissa(t, k, x.m);
+  x.exponent = readExponent(t, k);
+}
+
+// "p/q": each part a real of the token syntax, the quotient rounded once from
+// their exact decimals; a second bar is a character left over in q.
+void readFraction(std::string_view p, std::string_view q, double& value, TypedValue& typed) {
+  Decimal a, b;
+  readDecimal(p, a);
+  readDecimal(q, b);
+  if (b.m.kept == 0) failIo(IO_FRACTION_ZERO_DENOMINATOR);
+  if (a.m.kept == 0) {  // "0/5", "-0/5": 0.0, never a negative zero
+    value = 0.0;
+    typed = TypedValue{};
+    return;
+  }
+  TypedValue t{a.m.value, a.m.scale + a.exponent, b.m.value, b.m.scale + b.exponent, a.negative != b.negative};
+  nearestQuotient(t, value);
+  typed = t;
 }
 
 // The typed value of the plain decimal [p, end) after its sign, which
@@ -224,6 +257,11 @@ bool readPlainReal(const char* first, const char* last, double& value, const cha
 
 void readRealToken(std::string_view t, double& value, TypedValue& typed) {
   if (t.size() > static_cast<size_t>(REAL_TOKEN_LIMIT)) failIo(IO_REAL_SYNTAX);
+  size_t bar = t.find('/');
+  if (bar != std::string_view::npos) {
+    readFraction(t.substr(0, bar), t.substr(bar + 1), value, typed);
+    return;
+  }
   const char* last = t.data() + t.size();
   const char* end = nullptr;
   double plain = 0.0;
@@ -233,20 +271,16 @@ void readRealToken(std::string_view t, double& value, TypedValue& typed) {
     typed = plainTyped;
     return;
   }
-  size_t k = 0;
-  bool negative = false;
-  if (k < t.size() && (t[k] == '+' || t[k] == '-')) negative = t[k++] == '-';
-  Mantissa m;
-  readMantissa(t, k, m);
-  int exponent = readExponent(t, k);
-  if (m.kept == 0) {  // no digit but zeros, or none at all: "+", ".", "-0.0", "e5"
-    value = 0.0;      // never a negative zero
+  Decimal x;
+  readDecimal(t, x);
+  if (x.m.kept == 0) {  // no digit but zeros, or none at all: "+", ".", "-0.0", "e5"
+    value = 0.0;        // never a negative zero
     typed = TypedValue{};
     return;
   }
-  double v = nearestDouble(m, m.scale + exponent);
-  value = negative && v != 0.0 ? -v : v;  // a negative value that underflows is zero, not -0
-  typed = TypedValue{m.value, m.scale + exponent, 1, 0, negative};  // underflowed or not
+  double v = nearestDouble(x.m, x.m.scale + x.exponent);
+  value = x.negative && v != 0.0 ? -v : v;  // a negative value that underflows is zero, not -0
+  typed = TypedValue{x.m.value, x.m.scale + x.exponent, 1, 0, x.negative};  // underflowed or not
 }
 
 }  // namespace korap

@@ -40,7 +40,9 @@ const IntegerCase INTEGER_CASES[] = {
     {"   3   \n", 3, 0},
     {"\t3\n", 3, 0},
     {"3 4\n", 3, 0},                 // the rest of the line is dropped
-    {"3,4\n", 3, 0},
+    {"3,4\n", 0, IO_INTEGER_SYNTAX},   // a decimal comma: refused like "3.4"
+    {"3, 4\n", 3, 0},
+    {"3,\n", 3, 0},
     {"+3\n", 3, 0},
     {"-3\n", -3, 0},
     {"\n\n  \n3\n", 3, 0},           // empty lines and blank lines are no answer
@@ -124,7 +126,7 @@ struct RealCase {
 };
 
 const RealCase REAL_CASES[] = {
-    {"1,5\n", 1.0, 0},  // the comma parts values, it is no decimal mark
+    {"1, 5\n", 1.0, 0},  // a comma not between two digits parts values
     {"2.5E-3\n", 0.0025, 0},
     {"2.5e-3\n", 0.0025, 0},
     {"2.5d-3\n", 0.0025, 0},
