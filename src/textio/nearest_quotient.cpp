@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "textio/failure.h"
+#include "textio/library_gaps.h"
 
 namespace korap {
 
@@ -145,7 +146,7 @@ void nearestQuotient(const TypedValue& typed, double& value) {
   }
   std::uint64_t bits = quotientBits(typed);
   if (bits != 0 && typed.negative) bits |= std::uint64_t{1} << 63;  // an underflow is zero, not -0
-  value = std::bit_cast<double>(bits);
+  value = bitCast<double>(bits);
 }
 
 }  // namespace korap
