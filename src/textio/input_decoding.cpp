@@ -62,9 +62,18 @@ char pastedCharacter(unsigned c) {
   return 0;
 }
 
+// Whether any byte is above 127: most input has none, and every read of it
+// passes here, so the test is one the compiler can do many bytes at a time.
+bool anyHighByte(const char* bytes, int count) {
+  unsigned char all = 0;
+  for (int k = 0; k < count; ++k) all |= at(bytes, k);
+  return (all & 0x80) != 0;
+}
+
 int decodeUtf8(char* bytes, int count, bool atEnd) {
+  if (!anyHighByte(bytes, count)) return count;  // the common case: nothing to change
   int in = 0;
-  while (in < count && at(bytes, in) < 0x80) ++in;  // the common case: nothing to change
+  while (at(bytes, in) < 0x80) ++in;
   int out = in;
   while (in < count) {
     unsigned char b = at(bytes, in);

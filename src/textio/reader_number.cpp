@@ -234,7 +234,7 @@ void readIntegerToken(std::string_view t, std::int32_t& value) {
 // "nan" and a second sign too). With no digit beyond the 18th to ignore, its
 // correctly rounded value is the one the longer road of readRealToken gives
 // too. A zero may be an underflow, which that road decides.
-bool readPlainReal(const char* first, const char* last, double& value, const char*& end, TypedValue* typed) {
+bool readPlainReal(const char* first, const char* last, double& value, const char*& end) {
   const char* p = first;
   bool negative = false;
   if (p < last && (*p == '+' || *p == '-')) negative = *p++ == '-';
@@ -251,8 +251,13 @@ bool readPlainReal(const char* first, const char* last, double& value, const cha
   }
   value = negative ? -v : v;
   end = result.ptr;
-  if (typed != nullptr) typedOfPlain(p, end, negative, *typed);
   return true;
+}
+
+void typedOfPlainReal(const char* first, const char* end, TypedValue& typed) {
+  bool negative = *first == '-';
+  if (*first == '+' || *first == '-') ++first;
+  typedOfPlain(first, end, negative, typed);
 }
 
 void readRealToken(std::string_view t, double& value, TypedValue& typed) {
@@ -265,10 +270,9 @@ void readRealToken(std::string_view t, double& value, TypedValue& typed) {
   const char* last = t.data() + t.size();
   const char* end = nullptr;
   double plain = 0.0;
-  TypedValue plainTyped;
-  if (readPlainReal(t.data(), last, plain, end, &plainTyped) && end == last) {  // the whole token?
+  if (readPlainReal(t.data(), last, plain, end) && end == last) {  // the whole token?
     value = plain;
-    typed = plainTyped;
+    typedOfPlainReal(t.data(), end, typed);
     return;
   }
   Decimal x;

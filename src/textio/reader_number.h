@@ -37,9 +37,11 @@ void readRealToken(std::string_view token, double& value, TypedValue& typed);
 // with the letter E), of at most 100 characters and 18 significant digits,
 // whose value is neither zero nor out of range. Gives the value readRealToken
 // gives for those characters and where they end; false, value untouched, when
-// the text does not start with such a number. The typed value is filled too
-// where typed is not null, and only when the answer is true.
-bool readPlainReal(const char* first, const char* last, double& value, const char*& end,
-                   TypedValue* typed = nullptr);
+// the text does not start with such a number.
+bool readPlainReal(const char* first, const char* last, double& value, const char*& end);
+
+// The typed value of the plain decimal from first to end that readPlainReal
+// has taken.
+void typedOfPlainReal(const char* first, const char* end, TypedValue& typed);
 
 }  // namespace korap
