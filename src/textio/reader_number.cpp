@@ -7,7 +7,9 @@
 // reads as it stands, with no digit to ignore, goes to it directly.
 #include "textio/reader_number.h"
 
+#include <bit>
 #include <charconv>
+#include <cstring>
 
 #include "textio/failure.h"
 #include "textio/library_gaps.h"
@@ -149,30 +151,78 @@ void readFraction(std::string_view p, std::string_view q, double& value, TypedVa
   typed = t;
 }
 
+// Eight digits at p, read as one number at once where the bytes of a word
+// are in text order; a plain loop elsewhere.
+bool eightDigits(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  constexpr std::uint64_t HIGH = 0xF0F0F0F0F0F0F0F0u;
+  // Each byte is 0x30 to 0x39: its high half 3, and adding 6 leaves it 3.
+  return ((w & HIGH) | (((w + 0x0606060606060606u) & HIGH) >> 4)) == 0x3333333333333333u;
+}
+
+std::uint64_t valueOfEightDigits(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  w -= 0x3030303030303030u;
+  w = w * 10 + (w >> 8);  // pairs of digits
+  constexpr std::uint64_t PAIRS = 0x000000FF000000FFu;
+  return (((w & PAIRS) * (100 + (1000000ull << 32))) + (((w >> 16) & PAIRS) * (1 + (10000ull << 32)))) >> 32;
+}
+
+// The digits from p on, added to v; p ends after them and count grows by
+// their number. Past 19 digits v is no longer exact, which the caller checks.
+void addDigits(const char*& p, const char* end, std::uint64_t& v, int& count) {
+  if constexpr (std::endian::native == std::endian::little) {
+    while (end - p >= 8 && eightDigits(p)) {
+      v = v * 100000000u + valueOfEightDigits(p);
+      p += 8;
+      count += 8;
+    }
+  }
+  for (; p < end && isDigit(*p); ++p, ++count) v = v * 10 + static_cast<std::uint64_t>(*p - '0');
+}
+
 // The typed value of the plain decimal [p, end) after its sign, which
 // readPlainReal has taken: digits with at most one point, then perhaps E or e,
-// a sign and digits.
+// a sign and digits. Up to 19 digits in all, of which at most 18 significant,
+// they are the integer P as they stand, leading zeros included; a longer
+// mantissa keeps its first 18 significant digits digit by digit.
 void typedOfPlain(const char* p, const char* end, bool negative, TypedValue& typed) {
+  constexpr std::uint64_t TEN_TO_18 = 1000000000000000000u;
+  const char* mantissa = p;
   std::uint64_t digits = 0;
-  int kept = 0, scale = 0;
-  bool point = false;
-  for (; p < end; ++p) {
-    char c = *p;
-    if (c == '.') {
-      point = true;
-      continue;
-    }
-    if (!isDigit(c)) break;
-    if (kept == 0 && c == '0') {
-      scale -= point;
-      continue;
-    }
-    if (kept < SIGNIFICANT_DIGITS) {
-      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-      ++kept;
-      scale -= point;
-    } else {
-      scale += !point;
+  int count = 0, scale = 0;
+  addDigits(p, end, digits, count);
+  if (p < end && *p == '.') {
+    ++p;
+    int before = count;
+    addDigits(p, end, digits, count);
+    scale = before - count;
+  }
+  if (count > 19 || digits >= TEN_TO_18) {  // more digits than are kept, perhaps
+    digits = 0;
+    scale = 0;
+    int kept = 0;
+    bool point = false;
+    for (p = mantissa; p < end; ++p) {
+      char c = *p;
+      if (c == '.') {
+        point = true;
+        continue;
+      }
+      if (!isDigit(c)) break;
+      if (kept == 0 && c == '0') {
+        scale -= point;
+        continue;
+      }
+      if (kept < SIGNIFICANT_DIGITS) {
+        digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+        ++kept;
+        scale -= point;
+      } else {
+        scale += !point;
+      }
     }
   }
   int e = 0;

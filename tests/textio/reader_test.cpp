@@ -273,6 +273,12 @@ const TypedCase TYPED_CASES[] = {
     {"1234567890123456789012e-4\n", 123456789012345678.9012, typedAs(123456789012345678, 0)},
     {"0.00000000000000000000012345678901234567890\n", 1.2345678901234567e-22,
      typedAs(123456789012345678, -39)},
+    // Digits read eight at a time: a leading zero, 18 significant, either
+    // side of the point, then one more significant digit than is kept.
+    {"0.123456789012345678\n", 0.123456789012345678, typedAs(123456789012345678, -18)},
+    {"-12345678.87654321e-3\n", -12345.67887654321, typedAs(1234567887654321, -11, true)},
+    {"12345678901234567.8\n", 12345678901234567.8, typedAs(123456789012345678, -1)},
+    {"1234567890123456789\n", 1234567890123456789.0, typedAs(123456789012345678, 1)},
     {"3*1.5\n", 1.5, typedAs(15, -1)},               // a repeated value
     {"2*-4e2\n", -400.0, typedAs(4, 2, true)},
     {",\n", START_REAL, UNTOUCHED},                   // null values leave both
@@ -471,15 +477,18 @@ TEST_F(Reader, EighteenDigitsRoundedOnceAgreeWithTheLibrary) {
     reopen();
     feed(typed + "\n");
     double x = START_REAL;
-    ASSERT_EQ(failureOf([&] { listDirectedRead({realTarget(x)}); }), 0) << typed;
+    TypedValue t;
+    ASSERT_EQ(failureOf([&] { listDirectedRead({realTarget(x, t)}); }), 0) << typed;
     EXPECT_EQ(x, std::strtod(cut.c_str(), nullptr)) << typed;
+    EXPECT_EQ(shown(t), shown(typedAs(std::stoull(digits.substr(0, 18)), exponent - 17))) << typed;
   }
 }
 
 TEST_F(Reader, PlainDecimalsAndLetterDSpellingsAgree) {
   // A plain decimal of 17 digits goes straight to the conversion; the same
   // digits with the exponent letter D take the longer road through the kept
-  // digits. Both must give the double the digits were printed from.
+  // digits. Both must give the double the digits were printed from, and the
+  // same typed value.
   std::srand(11);
   for (int k = 0; k < 300; ++k) {
     std::uint64_t bits = (static_cast<std::uint64_t>(std::rand()) << 40) ^
@@ -495,10 +504,14 @@ TEST_F(Reader, PlainDecimalsAndLetterDSpellingsAgree) {
     reopen();
     feed(std::string(plain) + "\n" + letterD + "\n");
     double x = START_REAL, y = START_REAL;
-    ASSERT_EQ(failureOf([&] { listDirectedRead({realTarget(x)}); }), 0) << plain;
-    ASSERT_EQ(failureOf([&] { listDirectedRead({realTarget(y)}); }), 0) << letterD;
+    TypedValue tx, ty;
+    ASSERT_EQ(failureOf([&] { listDirectedRead({realTarget(x, tx)}); }), 0) << plain;
+    ASSERT_EQ(failureOf([&] { listDirectedRead({realTarget(y, ty)}); }), 0) << letterD;
     EXPECT_EQ(std::bit_cast<std::uint64_t>(x), bits) << plain;
     EXPECT_EQ(std::bit_cast<std::uint64_t>(y), bits) << letterD;
+    // The typed digits read eight at a time on the plain road and one at a
+    // time on the other must be the same.
+    EXPECT_EQ(shown(tx), shown(ty)) << plain;
   }
 }
 
