@@ -6,8 +6,9 @@
 # of the release date in the release notes. Set in cpack's environment, it is
 # every file's time in its .deb and archives, the date of the Debian changelog
 # (cmake/debian_tree.cmake) and the time of the archives made again in name
-# order (cmake/archive_in_name_order.cmake), and the MinGW-w64 strip that cpack
-# runs writes it as korap.exe's link time.
+# order (cmake/archive_in_name_order.cmake) and of the Windows installer
+# (cmake/windows_installer.cmake), and the MinGW-w64 strip that cpack runs
+# writes it as korap.exe's link time.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH} OR "$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
   # The commit only of this tree's own repository, not of one that holds a copy.
   set(commitTime "")

@@ -6,7 +6,8 @@
 # statically linked korap.exe, which needs no DLL beside the system's own, the
 # README, the licence and the manual pages, each page also rendered as plain
 # text (CR LF line ends) when groff is at hand, since Windows has no man; cpack
-# makes a .zip of it. Every package is the same, byte for byte, from any build of
+# makes a .zip of it, and cmake/windows_installer.cmake an .msi installer of
+# the program, the README and the licence. Every package is the same, byte for byte, from any build of
 # the same commit: cmake/package_time.cmake gives them one time, and
 # cmake/archive_in_name_order.cmake and cmake/deb_member_modes.cmake take out
 # what cpack would take from the machine.
@@ -37,7 +38,8 @@ set(CPACK_KORAP_RELEASE_DATE ${KORAP_RELEASE_DATE})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_time.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian_tree.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/archive_in_name_order.cmake
-                             ${PROJECT_SOURCE_DIR}/cmake/deb_member_modes.cmake)
+                             ${PROJECT_SOURCE_DIR}/cmake/deb_member_modes.cmake
+                             ${PROJECT_SOURCE_DIR}/cmake/windows_installer.cmake)
 # Folders as Debian wants them, whatever the umask of the one who builds.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -13,6 +13,7 @@
 #include "os/charset.h"
 #include "os/command.h"
 #include "os/file.h"
+#include "os/folder_lock.h"
 #include "os/stream.h"
 #include "os/terminal.h"
 
@@ -43,6 +44,7 @@ void keep(std::string& to, const char* bytes, int count) {
 using memory::world;
 
 void prepareStandardStreams() {}
+void holdStandardOutputs() {}
 
 bool isTerminal(int fd) { return fd >= 0 && fd <= 2 && world().terminal; }
 
@@ -100,8 +102,12 @@ SystemFailure inspectReportName(const char* name, ReportName& found) {
   return SystemFailure::NONE;
 }
 
+// No other run shares the world: the lock is free, and the run holds it to its end.
+void lockCurrentFolder(void (*)()) { world().folderLocked = true; }
+
 SystemFailure createNewVersion(const char* name, NewVersion& version) {
   memory::World& w = world();
+  if (!w.folderLocked) w.reportWithoutLock = true;
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string own = std::string(name) + "." + std::to_string(attempt) + ".new";
     if (own.size() >= NEW_VERSION_NAME_LIMIT) return SystemFailure::OTHER;

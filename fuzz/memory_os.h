@@ -34,6 +34,8 @@ struct World {
   size_t screenBytes = 0;           // how many bytes standard output received in all
   std::vector<std::string> commands;  // what the pause had the command interpreter run
   bool lineMode = false;            // the terminal is in the program's mode
+  bool folderLocked = false;        // the run took the directory's lock (held to its end)
+  bool reportWithoutLock = false;   // ... or began a report without it
   int nextFd = 3;
 };
 

@@ -14,8 +14,9 @@
 // caught here. After each run the world is checked, and anything wrong aborts:
 // a report is whole or it is what the name held before (nothing, or the
 // earlier report untouched), no file of the run's own is left and none is
-// open, the exit status agrees with standard error, a normal end with reports
-// leaves both new, and no command is run unless a user typed it at a terminal.
+// open, no report is begun without the directory's lock, the exit status
+// agrees with standard error, a normal end with reports leaves both new, and
+// no command is run unless a user typed it at a terminal.
 // A crash, a sanitizer report or a run that never ends is a fault as well.
 #include <cstdint>
 #include <cstdio>
@@ -96,6 +97,7 @@ bool checkReport(const char* name, const Entry* before) {
 void checkWorld(int status, const Entry* daeBefore, const Entry* triBefore, bool terminal) {
   auto& w = world();
   if (!w.openFiles.empty()) fault("a report file still open at the end");
+  if (w.reportWithoutLock) fault("a report begun without the directory's lock");
   for (const auto& [name, entry] : w.directory)
     if (name != "matrice.dae" && name != "matrice.tri") fault("a file of the run's own left behind:", name);
   bool newDae = checkReport("matrice.dae", daeBefore);

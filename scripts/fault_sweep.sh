@@ -2,13 +2,15 @@
 # SPDX-License-Identifier: MIT
 # A sweep of single system-call faults over whole runs: strace makes the K-th
 # call of one kind fail with one error (open, write, close, rename, link,
-# chmod, chown, sync, stat, read and unlink; EIO, ENOSPC, EDQUOT, EACCES,
-# EPERM, EINTR, EAGAIN and others, as fits each call) in runs of order 3 and
-# 99, each in a directory that holds private (0600) reports of an earlier run.
+# chmod, chown, sync, stat, read, unlink and the directory's flock; EIO,
+# ENOSPC, EDQUOT, EACCES, EPERM, EINTR, EAGAIN, ENOLCK and others, as fits each
+# call) in runs of order 3 and 99, each in a directory that holds private
+# (0600) reports of an earlier run.
 # After every run: status 0 only with both reports the complete new ones and
 # nothing on standard error; any other status only with a failure report on
 # standard error, and each report then the earlier one or the complete new
-# one, never partial; an interrupted call (EINTR) must never fail the run; no
+# one, never partial; an interrupted call (EINTR) must never fail the run, nor
+# must a directory that cannot be locked (the run goes on without it); no
 # file beside the two reports; neither report's permission bits wider than
 # 0600; no run that hangs (each has 30 s). The calls are those of the program,
 # not of the dynamic loader before it, counted in a clean run; where a kind
@@ -31,7 +33,7 @@ input() {
   awk -v n="$1" 'BEGIN { print n; x = 7; for (k = 0; k < n * n; ++k) { x = x * 16807 % 2147483647; printf "%.9f\n", x / 2147483647 - 0.5 }; print "" }'
 }
 
-calls=openat,write,close,rename,linkat,fchmod,fchown,fsync,newfstatat,read,unlink
+calls=openat,write,close,rename,linkat,fchmod,fchown,fsync,newfstatat,read,unlink,flock
 errorsFor() {
   case $1 in
     openat) echo EACCES EIO EINTR ENOSPC EMFILE ;;
@@ -44,6 +46,7 @@ errorsFor() {
     newfstatat) echo EIO EACCES EINTR ENOENT ;;
     read) echo EIO EINTR EAGAIN ;;
     unlink) echo EIO EACCES EINTR ;;
+    flock) echo ENOLCK EINVAL EBADF EINTR EAGAIN ;;  # EAGAIN: held by another run (EWOULDBLOCK)
   esac
 }
 
@@ -113,6 +116,7 @@ runCase() {
     problems+=" no failure report on standard error;"
   fi
   [ "$error" != EINTR ] || [ "$status" -eq 0 ] || problems+=" an interrupted call failed the run;"
+  [ "$name" != flock ] || [ "$status" -eq 0 ] || problems+=" a refused lock failed the run;"
   local names
   names=$(cd "$dir" && ls -A | tr '\n' ' ')
   [ "$names" = "matrice.dae matrice.tri " ] || problems+=" the directory holds: $names;"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The packages (scripts/make_packages.sh): the Linux .tar.gz and .deb from the
-# native build and the Windows .zip from the MinGW-w64 build, each checked as a
-# user would get it. The .deb holds the program, both manual pages compressed,
+# native build and the Windows .zip and .msi from the MinGW-w64 build, each
+# checked as a user would get it. The .deb holds the program, both manual pages compressed,
 # the README, a machine-readable copyright file with the licence and a Debian
 # changelog made from CHANGELOG.md, and lintian finds no error and no warning
 # in it. The .tar.gz and the .zip hold the program, the README, LICENSE and the
@@ -10,15 +10,19 @@
 # licence and the manual pages are the same in all three. The .zip's korap.exe
 # imports nothing but the system's own DLLs. The packaged programs, run on the
 # worked example (the Windows one under wine), give the native build's screen,
-# reports and status byte for byte. The packages are left in build/ and
-# build-x86_64-w64-mingw32/.
+# reports and status byte for byte. The .deb's copyright file is the source
+# package's debian/copyright. The .msi, installed with msiexec under wine,
+# puts the .zip's korap.exe, README and licence in Program Files, on the
+# user's PATH and in the Start menu, runs the worked example from a file as
+# expected, and uninstalls without a trace (tests/windows/installer_check.sh).
+# The packages are left in build/ and build-x86_64-w64-mingw32/.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 win=$top/build-x86_64-w64-mingw32
 bash "$top/scripts/make_packages.sh" "$top/build" "$win"
 version=$(sed -n 's/^#define KORAP_VERSION "\(.*\)"$/\1/p' "$top/build/generated/driver/version.h")
 deb=$top/build/korap_${version}_amd64.deb tgz=$top/build/korap-$version-Linux.tar.gz
-zip=$win/korap-$version-windows-x86_64.zip
+zip=$win/korap-$version-windows-x86_64.zip msi=$win/korap-$version-windows-x86_64.msi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -68,6 +72,7 @@ sed -n 's/^Copyright (c) /Copyright: /p' "$top/LICENSE" | grep -qxFf - "$d/doc/k
   fail "the copyright file lacks the notice of LICENSE"
 sed -n '/^Permission/,$p' "$top/LICENSE" | sed 's/^$/./; s/^/ /' >"$work/permission"
 grep -qzF "$(cat "$work/permission")" "$d/doc/korap/copyright" || fail "the copyright file lacks the text of LICENSE"
+cmp -s "$top/debian/copyright" "$d/doc/korap/copyright" || fail "debian/copyright is not the .deb's copyright file"
 # The Debian changelog's one entry is this version's, with its notes.
 zcat "$d/doc/korap/changelog.gz" >"$work/changelog"
 [ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$version" ] || fail "the Debian changelog is not of $version"
@@ -97,4 +102,8 @@ for side in deb tgz zip; do
     cmp -s "$work/run-native/$f" "$work/run-$side/$f" || fail "the $side package's korap differs in $f"
   done
 done
-echo "== packages: $(basename "$deb"), $(basename "$tgz"), $(basename "$zip"); lintian clean; the worked run identical from each"
+
+# The installer, as a Windows user gets it.
+[ -f "$msi" ] || fail "no $msi (wixl, msibuild and faketime are needed to make it)"
+bash "$top/tests/windows/installer_check.sh" "$msi" "$z" "$top/debian/tests/worked-run"
+echo "== packages: $(basename "$deb"), $(basename "$tgz"), $(basename "$zip"), $(basename "$msi"); lintian clean; the worked run identical from each"

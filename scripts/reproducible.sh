@@ -3,7 +3,8 @@
 # Two builds of the same commit give the same packages, byte for byte: the
 # tracked files are copied twice, to folders of different names and depths,
 # and each copy makes its packages (scripts/make_packages.sh, the program
-# alone, no tests, and the web page's archive), the second one with another umask, time zone and locale.
+# alone, no tests: the .deb, the .tar.gz, the Windows .zip and .msi; and the
+# web page's archive), the second one with another umask, time zone and locale.
 # Both take the commit's time as SOURCE_DATE_EPOCH, as a build in the clone
 # does. Where a package differs, what differs in it is shown: its members, then
 # the files inside.
@@ -36,10 +37,12 @@ echo "== the second copy made its packages in $((SECONDS - start)) s"
 # build's.
 version=$(sed -n 's/^#define KORAP_VERSION "\(.*\)"$/\1/p' "$one/build/generated/driver/version.h")
 packages=(build/korap_${version}_amd64.deb build/korap-$version-Linux.tar.gz
-  build-x86_64-w64-mingw32/korap-$version-windows-x86_64.zip build-web/korap-$version-web.tar.gz)
+  build-x86_64-w64-mingw32/korap-$version-windows-x86_64.zip build-x86_64-w64-mingw32/korap-$version-windows-x86_64.msi
+  build-web/korap-$version-web.tar.gz)
 
 # What differs inside two archives: each one's listing with its times, owners
-# and permissions, then the files unpacked.
+# and permissions, then the files unpacked (an installer: its tables, summary
+# included, and its files).
 explain() {  # package in the first copy, the same in the second
   local name=${1##*/} side
   for side in 1 2; do
@@ -55,6 +58,9 @@ explain() {  # package in the first copy, the same in the second
         ;;
       *.tar.gz) tar tvzf "$package" >"$into.list" && tar xzf "$package" -C "$into" ;;
       *.zip) unzip -Zv "$package" >"$into.list" && unzip -q "$package" -d "$into" ;;
+      *.msi)
+        (cd "$into" && msidump -t "$package" >/dev/null && msiextract "$package" >"$into.list")
+        ;;
     esac
   done
   diff "$work/explain1.list" "$work/explain2.list" | head -40 >&2 || true

@@ -4,12 +4,15 @@
 # (korap.js for node, and the page's korap.js and korap.wasm), puts the page
 # together in build-web/site (index.html, page.js, page.css and xterm.js from
 # npm, pinned by web/package-lock.json and installed with npm ci into
-# build-web/npm, never into the source tree), makes the page's archive
+# build-web/npm, never into the source tree), with the service worker that
+# keeps it for offline use (sw.js, given the site's files and their digest),
+# a gzip and a brotli copy beside every file, makes the page's archive
 # build-web/korap-VERSION-web.tar.gz, and serves the page on 127.0.0.1 only,
-# printing its address (PORT, default 8437; 0 takes a free one). With --build it
-# only builds. The archive is the same bytes for the same sources: its entries
-# in name order, owned by 0:0, dated SOURCE_DATE_EPOCH (the last commit's time
-# when unset), gzip without a name or a time.
+# compressed, printing its address (PORT, default 8437; a port in use is said
+# so and the next free one taken; 0 takes any free one); Ctrl-C stops it. With
+# --build it only builds. The archive is the same bytes for the same sources:
+# its entries in name order, owned by 0:0, dated SOURCE_DATE_EPOCH (the last
+# commit's time when unset), gzip without a name or a time.
 #
 #   bash scripts/web.sh            # build if needed, then serve
 #   bash scripts/web.sh --build    # only build
@@ -51,9 +54,19 @@ if ! cmp -s "$top/web/package-lock.json" "$npmDir/package-lock.json" || [ ! -d "
 fi
 xterm=$npmDir/node_modules/@xterm/xterm
 site=$out/site
-cp "$top/web/index.html" "$top/web/page.js" "$top/web/page.css" "$site/"
+rm -f "$site"/*.gz "$site"/*.br
+cp "$top/web/index.html" "$top/web/page.js" "$top/web/page.css" "$top/web/cp437.js" "$top/web/result_words.js" \
+  "$top/web/manifest.webmanifest" "$top/web/favicon.svg" "$site/"
 cp "$xterm/lib/xterm.js" "$xterm/css/xterm.css" "$site/"
 cp "$xterm/LICENSE" "$site/xterm.LICENSE.txt"
+# What the page needs offline, and a digest of it, so that a new site is a
+# new service worker.
+offline=(index.html page.js page.css cp437.js result_words.js korap.js korap.wasm xterm.js xterm.css
+  manifest.webmanifest favicon.svg)
+digest=$(cd "$site" && sha256sum "${offline[@]}" | sha256sum | cut -c1-16)
+files=$(printf "'./', "; printf "'%s', " "${offline[@]}")
+sed -e "s/@SITE_DIGEST@/$digest/" -e "s|@SITE_FILES@|${files%, }|" "$top/web/sw.js" >"$site/sw.js"
+node "$top/web/precompress.js" "$site"
 
 # The archive: the site in a folder named after the version, with the README and
 # the licence.
@@ -63,8 +76,10 @@ epoch=${SOURCE_DATE_EPOCH:-$(git -C "$top" log -1 --format=%ct 2>/dev/null || ec
 staging=$out/staging
 rm -rf "$staging"
 mkdir -p "$staging/$name"
-cp "$site"/index.html "$site"/page.js "$site"/page.css "$site"/korap.js "$site"/korap.wasm "$site"/xterm.js \
-  "$site"/xterm.css "$site"/xterm.LICENSE.txt "$top/README.md" "$top/LICENSE" "$staging/$name/"
+for file in "${offline[@]}" sw.js xterm.LICENSE.txt; do
+  cp "$site/$file" "$site/$file.gz" "$site/$file.br" "$staging/$name/"
+done
+cp "$top/README.md" "$top/LICENSE" "$staging/$name/"
 chmod 0755 "$staging/$name"
 chmod 0644 "$staging/$name"/*
 tar --sort=name --mtime="@$epoch" --owner=0 --group=0 --numeric-owner --format=gnu \

@@ -16,7 +16,12 @@
 # first read, each compared with the native program's screen on an 80 x 25
 # UTF-8 terminal, its status and its reports as downloaded from the page (one
 # run after the other, so each replaces the reports of the one before, or
-# keeps them, as natively); screenshots in build-web/browser/.
+# keeps them, as natively), with axe-core at the start, the pause, a result and
+# after a failure; then tests/web/access_test.js: the bytes of a first visit,
+# the worked example by keyboard alone, offline after a reload and on a
+# 390 x 844 touch screen, and the page opened from the disk; and the server's
+# compression and busy port (tests/web/serve_test.js). Screenshots in
+# build-web/browser/.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${KORAP_JOBS:-8}
@@ -90,6 +95,22 @@ for name in worked order12; do
   "$top/build/tests/web_native_screen" "$cases/$name.steps" "$cases/$name.native" >"$work/$name.screen"
   mv "$work/$name.screen" "$cases/$name.native/screen.txt"
 done
+iconv -f CP437 -t UTF-8 "$cases/worked.native/matrice.tri" >"$cases/worked.native/matrice.tri.txt"
+# The native screens the page's result in words is read from.
+screens=$work/screens
+mkdir -p "$screens"
+nativeScreen() {  # name, then the input lines
+  local name=$1
+  shift
+  (cd "$screens" && printf '%s\n' "$@" | "$top/build/korap" 2>&1 | iconv -f CP437 -t UTF-8 >"$name.screen" || true)
+}
+nativeScreen worked 2 1 3 2 4 ''
+nativeScreen unstable 2 1 0 0 1e-15 ''
+nativeScreen large 2 3e6 0 0 3e6 ''
+nativeScreen rejected 0
+nativeScreen bad-value abc
+nativeScreen overflow 2 1e300 0 0 1e300 ''
+"$node" "$top/tests/web/result_words_test.js" "$screens"
 mkdir "$cases/order9.native"
 "$top/build/tests/web_native_screen" --file "$cases/order9.input" "$cases/order9.native" >"$work/order9.screen"
 mv "$work/order9.screen" "$cases/order9.native/screen.txt"
@@ -110,4 +131,8 @@ if ! cmp -s "$top/tests/web/package-lock.json" "$npmDir/package-lock.json" ||
 fi
 rm -rf "$out/browser"
 NODE_PATH=$npmDir/node_modules "$node" "$top/tests/web/browser_test.js" "$cases" "$out/site" "$out/browser"
-echo "== browser cases in $((SECONDS - start)) s; screenshots: $out/browser/worked.png, $out/browser/order9.png"
+NODE_PATH=$npmDir/node_modules "$node" "$top/tests/web/access_test.js" "$cases" "$out/site" "$out/browser"
+"$node" "$top/tests/web/serve_test.js" "$out/site"
+NODE_PATH=$npmDir/node_modules "$node" "$top/tests/web/firefox_test.js" "$cases" "$out/site"
+echo "== browser cases in $((SECONDS - start)) s; screenshots: $out/browser/worked.png, $out/browser/order9.png," \
+  "$out/browser/phone.png"

@@ -8,7 +8,9 @@
 # byte for byte; tests/windows/fault_runs.sh compares the runs that meet a bad
 # value, a Ctrl-Z line, a read-only, unreadable or missing-directory report, a
 # directory or a device in a report's place, a full disk and closed standard
-# output; the native terminal test types the worked run at korap.exe on wine's
+# output; tests/windows/lock_runs.sh checks runs that meet in one folder (pairs
+# started together, a folder held by another program, a holder killed); the
+# native terminal test types the worked run at korap.exe on wine's
 # console and checks the screen it draws, and checks that glyphs cut between
 # console writes come out whole. One private wine prefix serves everything here.
 set -euo pipefail
@@ -30,6 +32,8 @@ for row in "${rows[@]}"; do
   exe=$top/build-$row/korap.exe
   echo "== $row: faults"
   bash "$top/tests/windows/fault_runs.sh" "$top/build/korap" "$exe"
+  echo "== $row: runs that meet in one folder"
+  bash "$top/tests/windows/lock_runs.sh" "$top/build/korap" "$exe" "$top/build-$row/tests/os_windows_lock_probe.exe"
   echo "== $row: the worked run typed at wine's console, and glyphs cut between writes"
   log=$top/build-$row/console.log
   if ! KORAP_WINDOWS_EXE=$exe KORAP_WINDOWS_CONSOLE_PROBE=$top/build-$row/tests/os_windows_console_probe.exe \

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Usage and version on request. The texts go out through the C library's
 // standard output, not the console channel: they are plain ASCII lines for a
-// shell or a script, without the screen's carriage control or code page.
+// shell or a script, without the screen's carriage control or code page. A
+// standard output the program was started without is held on the null device
+// first, as for a run, so the answer is taken there and ends with status 0.
 #include "driver/command_line.h"
 
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <string_view>
 
 #include "driver/version.h"
+#include "os/stream.h"
 
 namespace korap {
 namespace {
@@ -30,6 +33,7 @@ constexpr char USAGE[] =
 // A text that did not reach standard output must not end with the status of
 // one that did.
 [[noreturn]] void answer(const char* text) {
+  holdStandardOutputs();
   bool written = std::fputs(text, stdout) >= 0;
   written = std::fflush(stdout) == 0 && written;
   std::exit(written ? 0 : 1);

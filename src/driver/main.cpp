@@ -20,6 +20,7 @@
 #include "reports/triangular_report.h"
 #include "textio/console.h"
 #include "textio/failure.h"
+#include "textio/report_file.h"
 
 namespace korap {
 namespace {
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
   if (N < 1) { reportOrderInvalid(); endProgram(0); }                  //    zero or negative?
   enterElements(A, N);                                                 // 6: column by column
   if (N <= ECHO_LIMIT) echoInputMatrix(A, N, rowFormat);               // 7: small enough to show?
+  lockReportFolder();                                                  //    the folder's reports: this run's pair
   writeInputReport(A, N, separatorCell);                               // 8: "matrice.dae"
   twoPasses(A, B, N, EPS, TOL, DET, unstableFlag);                     // 9-14: copy, EPS, first pass on A,
                                                                        //   rule, flag cleared, second on B

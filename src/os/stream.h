@@ -15,6 +15,13 @@ namespace korap {
 // (no text-mode line end translation). Safe to call again.
 void prepareStandardStreams();
 
+// The first step of prepareStandardStreams alone: a standard output or error
+// that the program was started without is held open on the null device, which
+// takes whatever is written there. The answers to --help and --version need
+// only this, so that they end as a run does with standard output closed, and
+// keep the C library's own line ends. Safe to call again.
+void holdStandardOutputs();
+
 // True when fd is a terminal (a console), false for a file, a pipe, a device
 // or a descriptor that is not open.
 bool isTerminal(int fd);

@@ -15,6 +15,9 @@
 #include <cstring>
 
 #include "os/file.h"
+#include "os/folder_lock.h"
+#include "os/stream.h"
+#include "textio/console.h"
 #include "textio/failure.h"
 
 namespace korap {
@@ -114,12 +117,21 @@ void abandonOpenReport() {
   release(r);
 }
 
+// The screen first shows all it was given, so the notice comes after it;
+// the bytes on standard output stay the same, only sent sooner.
+void tellWaitingForFolder() {
+  flushConsole();
+  writeStream(2, FOLDER_WAIT_NOTICE.data(), static_cast<int>(FOLDER_WAIT_NOTICE.size()));
+}
+
 }  // namespace
 
 ReportFile& reportChannel() {
   static ReportFile channel;
   return channel;
 }
+
+void lockReportFolder() { lockCurrentFolder(tellWaitingForFolder); }
 
 void openReport(ReportFile& report, std::string_view name) {
   if (report.open) closeReport(report);  // one file per channel at a time

@@ -5,12 +5,14 @@
 // (os/file.h), which takes the report's name only at the close: until then the
 // name keeps whatever report it held, and one still open when the program ends,
 // after a failure above all, is removed, never left half written. At most one
-// report file is open at any time.
+// report file is open at any time, and a run's reports are written under the
+// lock of their folder, so two runs there take turns.
 #pragma once
 
 #include <string_view>
 
 #include "os/file.h"
+#include "os/folder_lock.h"
 
 namespace korap {
 
@@ -30,6 +32,16 @@ struct ReportFile {
 
 // The program's one report channel.
 ReportFile& reportChannel();
+
+// Takes the current folder's lock for the rest of the run (os/folder_lock.h),
+// so that the reports the run writes after it are never paired with another
+// run's. A run that has to wait for another one says so once on standard
+// error, after a second, and nothing changes on the screen.
+void lockReportFolder();
+
+// What standard error receives once when the run waits for the folder.
+constexpr std::string_view FOLDER_WAIT_NOTICE =
+    "\r\nin attesa: un'altra esecuzione sta scrivendo i rapporti in questa cartella\r\n";
 
 void openReport(ReportFile& report, std::string_view name);
 void writeRecord(ReportFile& report, std::string_view record);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The command line, through whole runs of the built program in a fresh
 // directory: the usage and the version answer on standard output with status
-// 0, read no input and write no report; a standard output that refuses the text
-// gives status 1; every other argument leaves the run exactly as it is without
+// 0, read no input and write no report; a standard output closed at the start
+// takes them as the null device does; one that refuses the text gives status
+// 1; every other argument leaves the run exactly as it is without
 // arguments.
 #include <gtest/gtest.h>
 
@@ -69,6 +70,18 @@ INSTANTIATE_TEST_SUITE_P(
                       Answer{"FirstOptionWins", {"--version", "--help"}, &VERSION},
                       Answer{"FirstOptionWinsTheOtherWay", {"-h", "-V"}, &USAGE}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Started with standard output closed, the answer goes to the null device that
+// holds it, as a run's screen does: status 0, nothing on standard error.
+TEST(Answers, TakenByTheNullDeviceWhenStandardOutputIsClosed) {
+  for (const char* option : {"--help", "--version"}) {
+    TempDir dir;
+    ChildResult r = runKorap(WORKED_INPUT, dir.path(), {.closeStdout = true, .args = {option}});
+    EXPECT_EQ(r.status, 0) << option;
+    EXPECT_EQ(r.err, "") << option;
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{}) << option;
+  }
+}
 
 TEST(Answers, RefusedByStandardOutputGiveStatusOne) {
   for (const char* option : {"--help", "--version"}) {

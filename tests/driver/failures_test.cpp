@@ -48,6 +48,19 @@ TEST(DeterminantOverflow, LeavesAnEarlierTriangularReportAlone) {
   EXPECT_EQ(readFile(dir.file("matrice.dae")).size(), 415u);  // this run's matrix
 }
 
+// The Debian package's test of a failure (debian/tests/run-case overflow 132)
+// compares the installed program's run with files kept beside it: they must be
+// this run, which writes no triangular report.
+TEST(DeterminantOverflow, PackageTestExpectsThisRun) {
+  const std::string dir = std::string(KORAP_SOURCE_DIR) + "/debian/tests/overflow/";
+  EXPECT_EQ(readFile(dir + "input"), OVERFLOW_INPUT);
+  EXPECT_EQ(readFile(dir + "stdout"), overflowScreen());
+  EXPECT_EQ(readFile(dir + "stderr"), OVERFLOW_REPORT);
+  EXPECT_EQ(readFile(dir + "matrice.dae"),
+            inputReport(2, {{"   .100000000000000000+201", d2618(0)}, {d2618(0), "   .100000000000000000+201"}}));
+  EXPECT_FALSE(fileExists(dir + "matrice.tri"));
+}
+
 // A value that is not a number, or the end of the input, at an element: the
 // run ends at the read, before any report is opened.
 TEST(BadElement, EndsBeforeAnyReport) {

@@ -51,7 +51,8 @@ bool underEmulatorOrSanitizer() {
 #endif
 }
 
-// Killed the moment it first writes to the first or the second report.
+// Killed the moment it first writes to the first or the second report, while
+// it holds the folder's lock; the next run in the folder is not held up.
 TEST(KilledRun, KilledWithinAReportLeavesNothingOfItsOwn) {
   if (!takesPreloadedLibraries(korapBinary())) GTEST_SKIP() << "a statically linked program ignores LD_PRELOAD";
   const std::string input = wholeRun(99);
@@ -68,6 +69,11 @@ TEST(KilledRun, KilledWithinAReportLeavesNothingOfItsOwn) {
     EXPECT_EQ(namesIn(dir.path()), BOTH_REPORTS);
     EXPECT_TRUE(readFile(dir.file("matrice.dae")) == (file == 1 ? OLD_DAE : ref.dae));
     EXPECT_TRUE(readFile(dir.file("matrice.tri")) == OLD_TRI);
+    // The folder's lock went with the killed run: the next one does not wait.
+    ChildResult next = runKorap(input, dir.path());
+    EXPECT_EQ(next.status, 0);
+    EXPECT_EQ(next.err, "") << "the next run waited for the killed one";
+    EXPECT_TRUE(readFile(dir.file("matrice.dae")) == ref.dae && readFile(dir.file("matrice.tri")) == ref.tri);
   }
 }
 

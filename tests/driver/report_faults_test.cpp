@@ -340,8 +340,8 @@ TEST(ReportFault, NameHeldByAnythingButAFileIsRefused) {
 }
 
 // Sixteen runs at once in one directory, each with a matrix of its own: every
-// run ends normally, and each report left is whole, the report of one of the
-// runs, never pieces of several. The runs all wait for their input behind one
+// run ends normally, and the reports left are whole and both one run's, never
+// pieces of several. The runs all wait for their input behind one
 // gate that opens for all of them at once, so their reports are written at the
 // same time; a few rounds make a mix that a round escapes by luck show.
 TEST(ReportFault, ConcurrentRunsInOneDirectoryEachLeaveWholeReports) {
@@ -375,17 +375,17 @@ TEST(ReportFault, ConcurrentRunsInOneDirectoryEachLeaveWholeReports) {
     EXPECT_EQ(r.status, 0) << r.err;
     for (int k = 0; k < RUNS; ++k) {
       EXPECT_EQ(readFile(inputs.file("status" + std::to_string(k))), "0\n") << "run " << k;
-      EXPECT_EQ(readFile(inputs.file("err" + std::to_string(k))), "") << "run " << k;
+      // They take turns at the folder: a run may have waited long enough to say so.
+      std::string err = readFile(inputs.file("err" + std::to_string(k)));
+      EXPECT_TRUE(err.empty() || err == FOLDER_WAIT_NOTICE) << "run " << k << ": " << err;
     }
     std::string dae = readFile(dir.file("matrice.dae"));
     std::string tri = readFile(dir.file("matrice.tri"));
-    bool daeWhole = false, triWhole = false;
-    for (const Reference& ref : refs) {
-      daeWhole = daeWhole || dae == ref.dae;
-      triWhole = triWhole || tri == ref.tri;
-    }
-    EXPECT_TRUE(daeWhole) << "matrice.dae is no single run's report (" << dae.size() << " bytes)";
-    EXPECT_TRUE(triWhole) << "matrice.tri is no single run's report (" << tri.size() << " bytes)";
+    const Reference* owner = nullptr;
+    for (const Reference& ref : refs)
+      if (dae == ref.dae) owner = &ref;
+    EXPECT_TRUE(owner != nullptr) << "matrice.dae is no single run's report (" << dae.size() << " bytes)";
+    EXPECT_TRUE(owner == nullptr || tri == owner->tri) << "matrice.tri is not the report of matrice.dae's run";
     EXPECT_EQ(namesIn(dir.path()), BOTH_REPORTS);
   }
 }

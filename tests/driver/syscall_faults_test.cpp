@@ -3,8 +3,9 @@
 // strace is installed: an interrupted call (EINTR) anywhere in a run is made
 // again and the run ends as a clean run does; the new report is on the disk
 // (fsync) before it takes the report's name and the directory after; a failed
-// sync fails the report; a new version whose removal fails too is named in
-// the failure report and removed by the next run. And the directory removed,
+// sync fails the report; a folder that cannot be locked is written without
+// the lock; a new version whose removal fails too is named in the failure
+// report and removed by the next run. And the directory removed,
 // with everything in it, while the input report is written (a preloaded
 // library): F6416, as when it was removed before the run. The wider sweep over
 // every call of a run is scripts/fault_sweep.sh.
@@ -84,7 +85,7 @@ TEST_F(SyscallFault, InterruptedCallsAreMadeAgain) {
 #endif
   const std::string input = wholeRun(2);
   Reference ref = referenceRun(input);
-  const std::string kinds = "openat,rename,linkat,fsync,fchmod,fchown,newfstatat,read,write,unlink,unlinkat";
+  const std::string kinds = "openat,rename,linkat,fsync,fchmod,fchown,newfstatat,read,write,unlink,unlinkat,flock";
   TempDir probe;
   writeFile(probe.file("matrice.dae"), OLD_DAE);
   writeFile(probe.file("matrice.tri"), OLD_TRI);
@@ -107,6 +108,49 @@ TEST_F(SyscallFault, InterruptedCallsAreMadeAgain) {
     EXPECT_EQ(namesIn(dir.path()), BOTH_REPORTS);
   }
   EXPECT_GT(tried, 20);
+}
+
+// A folder that cannot be locked (a file system without locks, a network one
+// that locks only files open for writing, a folder that cannot be opened for
+// the lock) is written without the lock, as if there were none, and a lock
+// held a moment is taken at the next try: the run ends as the clean run did.
+TEST_F(SyscallFault, FolderThatCannotBeLockedIsWrittenWithoutTheLock) {
+  const std::string input = wholeRun(2);
+  Reference ref = referenceRun(input);
+  TempDir probe;
+  ASSERT_EQ(traced("-e trace=openat,read", input, probe.path()).status, 0);  // the reads tell the loader's end
+  int lockOpen = 0, k = 0;  // which openat of the run opens the folder for its lock: the first of "."
+  for (const Call& call : callsIn(lastTrace())) {
+    if (call.name != "openat") continue;
+    ++k;
+    if (!call.loader && call.line.rfind("openat(AT_FDCWD, \".\", O_RDONLY", 0) == 0) {
+      lockOpen = k;
+      break;
+    }
+  }
+  ASSERT_GT(lockOpen, 0) << "no open of the folder in the clean run";
+  struct Case {
+    const char* what;
+    std::string injection;
+  } cases[] = {
+      // every flock refused, so a run that took the refusal for a holder would wait, tell it and fail again
+      {"no locks on this file system", "flock:error=ENOLCK"},
+      {"locks only on files open for writing", "flock:error=EBADF"},
+      {"a lock that cannot be had", "flock:error=EINVAL"},
+      {"held a moment by another run", "flock:error=EAGAIN:when=1..3"},
+      {"the folder cannot be opened for the lock", "openat:error=EACCES:when=" + std::to_string(lockOpen)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ChildResult r = traced("-e inject=" + c.injection, input, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.out == ref.out);
+    EXPECT_TRUE(readFile(dir.file("matrice.dae")) == ref.dae);
+    EXPECT_TRUE(readFile(dir.file("matrice.tri")) == ref.tri);
+    EXPECT_EQ(namesIn(dir.path()), BOTH_REPORTS);
+  }
 }
 
 // Each report: its bytes synced before the call that names it, the directory

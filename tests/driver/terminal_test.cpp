@@ -342,31 +342,56 @@ TEST_F(TerminalRun, CtrlDAtAReadEndsTheRunWith6501) {
 }
 
 // The keyboard line holds 132 bytes with its line end: 131 typed characters
-// and Enter are a line, 132 are one too many.
+// and Enter are a line, 132 are one too many, for the order as for an element
+// (whose read may take a line in place, but never a longer one).
 TEST_F(TerminalRun, TypedLineOver132BytesIs6407AndOneLessIsRead) {
-  std::string fits = std::string(130, '0') + "1";  // order 1
-  std::string over = std::string(131, '0') + "1";
-  {
-    PtyProcess p(dir.path());
-    ASSERT_NO_FATAL_FAILURE(typeAnswers(p, {{"----->\r\n", fits}, {"---->\r\n", "5"}}));
-    ASSERT_TRUE(p.waitFor("Premere INVIO\r\n"));
-    p.typeLine("");
-    EXPECT_EQ(p.wait(), 0);
-    EXPECT_NE(p.screen().find(" MATRICE DA ELABORARE            1         x          1"), std::string::npos);
+  struct Case {
+    const char* what;
+    bool atElement;  // the long line answers the element's prompt, after the order 1
+  };
+  for (const Case& c : {Case{"order", false}, Case{"element", true}}) {
+    SCOPED_TRACE(c.what);
+    // The order 1 after zeros; the element 5 after blanks, since an element's
+    // own text may not pass 100 characters (F6103)
+    std::string fits = c.atElement ? std::string(130, ' ') + "5" : std::string(130, '0') + "1";
+    std::string over = fits.substr(0, 1) + fits;
+    std::vector<Answer> before;
+    if (c.atElement) before.push_back({"----->\r\n", "1"});
+    {
+      TempDir d;
+      PtyProcess p(d.path());
+      std::vector<Answer> answers = before;
+      answers.push_back({c.atElement ? "---->\r\n" : "----->\r\n", fits});
+      if (!c.atElement) answers.push_back({"---->\r\n", "5"});
+      ASSERT_NO_FATAL_FAILURE(typeAnswers(p, answers));
+      ASSERT_TRUE(p.waitFor("Premere INVIO\r\n"));
+      p.typeLine("");
+      EXPECT_EQ(p.wait(), 0);
+      EXPECT_NE(p.screen().find(" MATRICE DA ELABORARE            1         x          1"), std::string::npos);
+      EXPECT_NE(p.screen().find("\r\n  .5E+01\r\n"), std::string::npos);
+    }
+    TempDir d;
+    PtyProcess p(d.path());
+    std::vector<Answer> answers = before;
+    answers.push_back({c.atElement ? "---->\r\n" : "----->\r\n", over});
+    ASSERT_NO_FATAL_FAILURE(typeAnswers(p, answers));
+    EXPECT_EQ(p.wait(), 1);
+    TerminalStream want;
+    want.records(titleLines());
+    want.records(orderLines());
+    if (c.atElement) {
+      want.read("1");
+      Lines entry = entryLines(1);  // the column's header and its one prompt
+      want.records({entry[0], entry[1], entry[2], entry[3]});
+      want.record(entry[4]);
+    }
+    want.breakLine();
+    want.bytes += over + "\n";  // the terminal echoes the whole line as it is typed
+    want.failure(IO_LINE_TOO_LONG);
+    want.end();
+    EXPECT_SAME_STREAM(want.bytes, p.screen());
+    EXPECT_FALSE(fileExists(d.file("matrice.dae")));
   }
-  TempDir d;
-  PtyProcess p(d.path());
-  ASSERT_NO_FATAL_FAILURE(typeAnswers(p, {{"----->\r\n", over}}));
-  EXPECT_EQ(p.wait(), 1);
-  TerminalStream want;
-  want.records(titleLines());
-  want.records(orderLines());
-  want.breakLine();
-  want.bytes += over + "\n";  // the terminal echoes the whole line as it is typed
-  want.failure(IO_LINE_TOO_LONG);
-  want.end();
-  EXPECT_SAME_STREAM(want.bytes, p.screen());
-  EXPECT_FALSE(fileExists(d.file("matrice.dae")));
 }
 
 // Under a UTF-8 locale the terminal is sent each byte's glyph in UTF-8; under

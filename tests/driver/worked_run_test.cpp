@@ -178,6 +178,17 @@ TEST(WorkedRun, ReportsWrittenWhenStandardOutputIsGone) {
   }
 }
 
+// The Debian package's test (debian/tests/run-case) compares the installed
+// program's run with files kept beside it: they must be this run.
+TEST(WorkedRun, PackageTestExpectsThisRun) {
+  const std::string dir = std::string(KORAP_SOURCE_DIR) + "/debian/tests/worked-run/";
+  EXPECT_EQ(readFile(dir + "input"), "2\n1\n3\n2\n4\n\n");
+  EXPECT_EQ(readFile(dir + "stdout"), WORKED_STDOUT);
+  EXPECT_FALSE(fileExists(dir + "stderr"));  // none: the run must write nothing there
+  EXPECT_EQ(readFile(dir + "matrice.dae"), WORKED_DAE);
+  EXPECT_EQ(readFile(dir + "matrice.tri"), WORKED_TRI);
+}
+
 // ---- the title banner's rules, checked on what the program shows -------------
 
 std::vector<std::string> shownLines(const std::string& out) {

@@ -10,8 +10,11 @@
 // page's links, the native reports byte for byte. Then a command at the pause
 // (never run: the page says so) and the end of input typed at the first read
 // (status 1, and the reports of the run before stay as they were), and the
-// order-9 file once more, dropped on the page instead of chosen. Screenshots
-// go to OUT_DIR.
+// order-9 file once more, dropped on the page instead of chosen. On the way,
+// axe-core checks the page at the start, at the pause, at a result and after
+// a failure; the pause's answer to a command stays on the page; a reload with
+// a report not downloaded asks first; and a report the last run did not
+// replace is marked with the run that wrote it. Screenshots go to OUT_DIR.
 //
 //   node browser_test.js CASES_DIR SITE_DIR OUT_DIR
 // CASES_DIR holds, for each case, NAME.steps (typed: "text to wait for", a tab,
@@ -19,176 +22,84 @@
 // native run's screen.txt, status and reports.
 'use strict';
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
-const {serve} = require('../../web/serve.js');
+const {
+  fail, failureCount, until, siteServer, launchChromium, newProfile, Screen, typeSteps, readSteps, ended, download,
+  compareRun: compare, axeCheck, startsRun,
+} = require('./browser_support.js');
 
 const [casesDir, siteDir, outDir] = process.argv.slice(2);
-const TIMEOUT_MS = 60000;
-let failures = 0;
-
-function fail(text) {
-  console.error(`browser_test: ${text}`);
-  failures += 1;
-}
-
-function chromium() {
-  const names = ['/usr/bin/chromium', 'chromium', 'chromium-browser', 'google-chrome'];
-  for (const name of names) {
-    if (name.startsWith('/')) {
-      if (fs.existsSync(name)) return name;
-      continue;
-    }
-    for (const dir of (process.env.PATH || '').split(':')) {
-      const candidate = path.join(dir, name);
-      if (dir && fs.existsSync(candidate)) return candidate;
-    }
-  }
-  throw new Error('no chromium: apt-get install chromium');
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function until(what, test) {
-  const start = Date.now();
-  for (;;) {
-    const value = await test();
-    if (value) return value;
-    if (Date.now() - start > TIMEOUT_MS) throw new Error(`timed out waiting for ${what}`);
-    await sleep(20);
-  }
-}
-
-// Waits for text in what the terminal was sent after the last text found, as
-// the native side's pseudo-terminal does.
-class Screen {
-  constructor(page) {
-    this.page = page;
-    this.mark = 0;
-  }
-  async waitFor(text) {
-    await until(`"${text}"`, async () => {
-      const shown = await this.page.evaluate(() => window.korapPage.transcript());
-      const at = shown.indexOf(text, this.mark);
-      if (at < 0) return false;
-      this.mark = at + text.length;
-      return true;
-    });
-  }
-}
-
-// A DEL in a step's line is the Backspace key, as a terminal's erase key.
-async function typeSteps(page, steps) {
-  const screen = new Screen(page);
-  for (const step of steps) {
-    await screen.waitFor(step.wait);
-    const pieces = step.line.split('\x7f');
-    for (let k = 0; k < pieces.length; ++k) {
-      if (k > 0) await page.keyboard.press('Backspace');
-      if (pieces[k].length > 0) await page.keyboard.type(pieces[k]);
-    }
-    await page.keyboard.press('Enter');
-  }
-}
-
-function readSteps(file) {
-  return fs
-    .readFileSync(file, 'utf8')
-    .split('\n')
-    .filter((l) => l.includes('\t'))
-    .map((l) => ({wait: l.slice(0, l.indexOf('\t')), line: l.slice(l.indexOf('\t') + 1)}));
-}
-
-async function ended(page) {
-  await until('the end of the run', () => page.evaluate(() => window.korapPage.ended()));
-  return page.evaluate(() => window.korapPage.status());
-}
-
-async function download(browserSession, page, dir, name) {
-  fs.rmSync(dir, {recursive: true, force: true});
-  fs.mkdirSync(dir, {recursive: true});
-  await browserSession.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: dir});
-  const link = await page.$(`#report-links a[download="${name}"]`);
-  if (!link) return {missing: true};
-  const text = await page.evaluate((a) => a.textContent, link);
-  await link.click();
-  const file = path.join(dir, name);
-  await until(`the download of ${name}`, () => fs.existsSync(file) && fs.readdirSync(dir).length === 1);
-  return {bytes: fs.readFileSync(file), text};
-}
-
-// The terminal against the native screen, the status, and both reports.
-async function compareRun(browserSession, page, name, status) {
-  const failuresBefore = failures;
-  const nativeDir = path.join(casesDir, `${name}.native`);
-  const expected = fs.readFileSync(path.join(nativeDir, 'screen.txt'), 'utf8').split('\n');
-  if (expected[expected.length - 1] === '') expected.pop();
-  await page.evaluate(() => window.korapPage.drawn());
-  const lines = await page.evaluate(() => window.korapPage.lines());
-  const same = lines.length === expected.length && lines.every((l, k) => l === expected[k]);
-  if (!same) {
-    let k = 0;
-    while (k < lines.length && k < expected.length && lines[k] === expected[k]) ++k;
-    fail(`${name}: the terminal's ${lines.length} lines differ from the native screen's ${expected.length} ` +
-         `at line ${k + 1}: page "${lines[k]}", native "${expected[k]}"`);
-  }
-  const nativeStatus = Number(fs.readFileSync(path.join(nativeDir, 'status'), 'utf8'));
-  if (status !== nativeStatus) fail(`${name}: status ${status}, native ${nativeStatus}`);
-  const sizes = [];
-  for (const report of ['matrice.dae', 'matrice.tri']) {
-    const want = fs.readFileSync(path.join(nativeDir, report));
-    const got = await download(browserSession, page, path.join(outDir, 'downloads', name), report);
-    if (got.missing) {
-      fail(`${name}: no link to ${report}`);
-      continue;
-    }
-    if (!got.bytes.equals(want)) fail(`${name}: the downloaded ${report} (${got.bytes.length} bytes) differs from the native one (${want.length})`);
-    if (got.text !== `${report} (${want.length} byte)`) fail(`${name}: the link reads "${got.text}"`);
-    sizes.push(`${report} ${want.length} bytes`);
-  }
-  if (failures === failuresBefore) {
-    console.log(`== browser, ${name}: the terminal's ${lines.length} lines, status ${status}, ` +
-                `${sizes.join(' and ')} identical to the native run's`);
-  }
-}
-
-// Does what starts the next run and waits until it has started; its screen
-// starts empty, so steps wait from its start.
-async function startsRun(page, action) {
-  const before = await page.evaluate(() => window.korapPage.runsStarted());
-  await action();
-  await until('the new run', () => page.evaluate((n) => window.korapPage.runsStarted() > n, before));
-}
-
+const compareRun = (page, name, status) => compare(page, casesDir, outDir, name, status);
 const restart = (page) => startsRun(page, () => page.click('#restart'));
+
+// Which run wrote each report the page lists, by name.
+const reportRuns = (page) => page.evaluate(() => Object.fromEntries(
+  [...document.querySelectorAll('#report-list li')].map((li) => [li.querySelector('a').download, Number(li.dataset.run)])));
+
+// What a screen reader gets of the worked example: the terminal's input
+// named in Italian, each prompt, each value and the result box in the log,
+// and the result in words on the status line.
+async function heardByScreenReaders(page) {
+  const heard = await page.evaluate(() => ({
+    label: document.querySelector('#terminal textarea').getAttribute('aria-label'),
+    log: [...document.querySelectorAll('#spoken p')].map((p) => p.textContent),
+    live: document.getElementById('spoken').getAttribute('aria-live'),
+    status: document.getElementById('status').textContent,
+  }));
+  const want = ['----->', '2', '---->', '1', '---->', '3', '---->', '2', '---->', '4', 'Premere INVIO',
+                'DETERMINANTE= -2.000000000000000', 'Tolleranza di calcolo = 4.336808689942018E-019'];
+  let at = 0;
+  for (const line of heard.log) if (at < want.length && line === want[at]) ++at;
+  if (heard.label !== 'Ingresso del terminale') fail(`the terminal's input is named "${heard.label}"`);
+  if (at < want.length || heard.live !== 'polite') fail(`the screen reader's log lacks "${want[at]}" (it holds ${JSON.stringify(heard.log)})`);
+  const words = 'Programma terminato, stato di uscita 0. Il determinante è meno 2,000000000000000; tolleranza di ' +
+                'calcolo 4,336808689942018 per dieci alla meno 19; nessun avviso.';
+  if (heard.status !== words) fail(`the status line says "${heard.status}"`);
+  if (failureCount() === 0) console.log('== browser, for screen readers: each prompt, value and the result box in the log, the result in words');
+}
+
+// The terminal's scroll bar lies beside its 80 columns, not over them.
+async function scrollBarBeside(page) {
+  const [screenRight, barLeft] = await page.evaluate(() => [
+    document.querySelector('#terminal .xterm-screen').getBoundingClientRect().right,
+    document.querySelector('#terminal .scrollbar.vertical').getBoundingClientRect().left,
+  ]);
+  if (barLeft < screenRight) fail(`the scroll bar starts at ${barLeft} px, over the columns that end at ${screenRight} px`);
+  else console.log(`== browser, the scroll bar beside the 80 columns (${screenRight} px, ${barLeft} px)`);
+}
 
 async function main() {
   fs.mkdirSync(outDir, {recursive: true});
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'korap-chromium-'));
-  let address;
-  const server = serve(siteDir, 0, (a) => {
-    address = a;
-  });
-  await until('the server', () => address);
-  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
-                '--window-size=1000,900'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // chromium's sandbox refuses root
-  const browser = await puppeteer.launch({executablePath: chromium(), ignoreDefaultArgs: true, args,
-                                          protocolTimeout: TIMEOUT_MS});
+  const profile = newProfile();
+  const server = await siteServer(siteDir);
+  const browser = await launchChromium(profile, ['--window-size=1000,900']);
   try {
-    const browserSession = await browser.target().createCDPSession();
     const page = await browser.newPage();
     await page.setViewport({width: 1000, height: 900});
     page.on('pageerror', (e) => fail(`the page threw ${e.message}`));
-    await page.goto(address, {waitUntil: 'load'});
+    const dialogs = [];
+    page.on('dialog', (dialog) => {
+      dialogs.push(dialog.type());
+      dialog.accept();
+    });
+    await page.goto(server.address, {waitUntil: 'load'});
+    await new Screen(page).waitFor('----->');
+    await axeCheck(page, 'at the start');
     await page.click('#terminal');
 
-    // The worked example, typed.
-    await typeSteps(page, readSteps(path.join(casesDir, 'worked.steps')));
-    await compareRun(browserSession, page, 'worked', await ended(page));
-    await page.screenshot({path: path.join(outDir, 'worked.png')});
+    // The worked example, typed; axe at the pause and at the result.
+    const workedSteps = readSteps(path.join(casesDir, 'worked.steps'));
+    const screen = new Screen(page);
+    await typeSteps(page, workedSteps.slice(0, -1), {screen});
+    await screen.waitFor('Premere INVIO');
+    await axeCheck(page, 'at the pause');
+    screen.mark -= 'Premere INVIO'.length;
+    await typeSteps(page, workedSteps.slice(-1), {screen});
+    await compareRun(page, 'worked', await ended(page));
+    await axeCheck(page, 'at the result');
+    await heardByScreenReaders(page);
+    await scrollBarBeside(page);
+    await page.screenshot({path: path.join(outDir, 'worked.png'), fullPage: true});
 
     // A command at the pause: taken, answered with the message, never run.
     await restart(page);
@@ -197,30 +108,49 @@ async function main() {
     await typeSteps(page, steps);
     const status = await ended(page);
     const shown = await page.evaluate(() => window.korapPage.transcript());
+    const notice = await page.$eval('#notice', (p) => (p.hidden ? '' : p.textContent));
     if (!shown.includes('Premere INVIO\r\necho run > ran\r\nnessun interprete dei comandi: comando non eseguito\r\n'))
       fail('a command typed at the pause is not answered with the message');
     else if (status !== 0) fail(`the run with a command at the pause ended with status ${status}`);
-    else console.log('== browser, a command at the pause: the message, nothing run, status 0');
+    else if (!notice.includes('nessun interprete dei comandi: comando non eseguito'))
+      fail(`after the run the pause's message is not on the page (notice: "${notice}")`);
+    else console.log('== browser, a command at the pause: the message, kept on the page after the run; nothing run, status 0');
 
-    // Order 12, typed: the reports of the worked example are replaced.
-    await restart(page);
+    // Its reports were never downloaded: a reload asks first, then the page
+    // starts afresh with none.
+    await page.reload({waitUntil: 'load'});
+    if (!dialogs.includes('beforeunload')) fail('a reload with reports not downloaded did not ask first');
+    else console.log('== browser, a reload with reports not downloaded: asked first');
+    await new Screen(page).waitFor('----->');
+    await page.click('#terminal');
+
+    // Order 12, typed, in the reloaded page.
     await typeSteps(page, readSteps(path.join(casesDir, 'order12.steps')));
-    await compareRun(browserSession, page, 'order12', await ended(page));
+    await compareRun(page, 'order12', await ended(page));
 
     // Order 9 from a file, as korap < file.
     const input = await page.$('#input-file');
     await startsRun(page, () => input.uploadFile(path.join(casesDir, 'order9.input')));
-    await compareRun(browserSession, page, 'order9', await ended(page));
+    await compareRun(page, 'order9', await ended(page));
     await page.screenshot({path: path.join(outDir, 'order9.png')});
 
     // Order 99 from a file, stopped by an overflow after matrice.dae: the new
     // matrice.dae, the order-9 run's matrice.tri, the report on the screen.
     await startsRun(page, () => input.uploadFile(path.join(casesDir, 'order99.input')));
-    await compareRun(browserSession, page, 'order99', await ended(page));
+    await compareRun(page, 'order99', await ended(page));
+    await axeCheck(page, 'after a failure (M6104)');
+    const runs = await reportRuns(page);
+    const now = await page.evaluate(() => window.korapPage.runsStarted());
+    if (runs['matrice.dae'] !== now || runs['matrice.tri'] !== now - 1)
+      fail(`after the failed order-99 run the reports are marked as of runs ${JSON.stringify(runs)}, not ${now} and ${now - 1}`);
+    else console.log("== browser, after the failed run: matrice.tri marked as the order-9 run's, matrice.dae as its own");
 
     // Ctrl-D at the first read: failure 6501, status 1, and the reports of
     // the run before stay as they were (the run fails before it writes any).
+    // While the run goes on, the last run's links are gone.
     await restart(page);
+    const linksDuringRun = await page.$$eval('#report-list a', (links) => links.length);
+    if (linksDuringRun !== 0) fail(`a new run still offers ${linksDuringRun} links of the run before`);
     await new Screen(page).waitFor('----->');
     await page.keyboard.down('Control');
     await page.keyboard.press('KeyD');
@@ -231,7 +161,7 @@ async function main() {
       fail(`Ctrl-D at the first read: status ${endStatus}, and the screen ${endShown.includes('F6501') ? 'names' : 'lacks'} F6501`);
     let kept = true;
     for (const report of ['matrice.dae', 'matrice.tri']) {
-      const got = await download(browserSession, page, path.join(outDir, 'downloads', 'ctrl-d'), report);
+      const got = await download(page, path.join(outDir, 'downloads', 'ctrl-d'), report);
       const want = fs.readFileSync(path.join(casesDir, 'order99.native', report));
       if (got.missing || !got.bytes.equals(want)) {
         fail(`Ctrl-D at the first read: ${report} is not the one the run before left`);
@@ -239,6 +169,7 @@ async function main() {
       }
     }
     if (kept && endStatus === 1) console.log('== browser, Ctrl-D at the first read: F6501, status 1, the reports of the run before kept');
+    await axeCheck(page, 'after a failure (F6501)');
 
     // The order-9 file dropped on the page: the same run as through the file
     // input, and both reports replaced again.
@@ -249,16 +180,16 @@ async function main() {
       document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: dropped, bubbles: true, cancelable: true}));
     }, bytes));
     console.log('== browser, the order-9 file dropped on the page:');
-    await compareRun(browserSession, page, 'order9', await ended(page));
+    await compareRun(page, 'order9', await ended(page));
   } finally {
     await browser.close();
-    server.close();
+    await server.cut();
     fs.rmSync(profile, {recursive: true, force: true});
   }
 }
 
 main().then(
-  () => process.exit(failures === 0 ? 0 : 1),
+  () => process.exit(failureCount() === 0 ? 0 : 1),
   (e) => {
     console.error(`browser_test: ${e.stack || e}`);
     process.exit(1);

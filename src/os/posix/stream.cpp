@@ -14,8 +14,6 @@
 
 namespace korap {
 
-namespace {
-
 // A program started with standard output or standard error closed would hand
 // those descriptors to the first report file it opens, and screen text or a
 // failure report would then land inside the report. /dev/null takes them first.
@@ -29,8 +27,6 @@ void holdStandardOutputs() {
     }
   }
 }
-
-}  // namespace
 
 void prepareStandardStreams() {
   holdStandardOutputs();

@@ -13,6 +13,7 @@ namespace korap {
 // program, and a reader that goes away only makes writes fail, which the
 // console reports as it does natively.
 void prepareStandardStreams() {}
+void holdStandardOutputs() {}
 
 bool isTerminal(int fd) { return korap_host_is_terminal(fd) == 1; }
 

@@ -25,20 +25,6 @@ bool isConsole(HANDLE h) {
   return ::GetConsoleMode(h, &mode) != 0;
 }
 
-// A program started without standard output or standard error would write
-// its screen text and failure reports nowhere, and the C run-time could give
-// their descriptors to a report file opened later: the null device takes them.
-void holdStandardOutputs() {
-  for (int fd = 1; fd <= 2; ++fd) {
-    if (handleOf(fd) != INVALID_HANDLE_VALUE) continue;  // open already?
-    int held = ::_open("NUL", _O_WRONLY | _O_BINARY);
-    if (held != -1 && held != fd) {
-      ::_dup2(held, fd);
-      ::_close(held);
-    }
-  }
-}
-
 // ----- console input: typed UTF-16 handed out as UTF-8 -----
 
 char typed[CONSOLE_CHUNK * 3];  // one console read as UTF-8
@@ -168,6 +154,20 @@ bool writeConsole(HANDLE h, const char* bytes, int count) {
 }
 
 }  // namespace
+
+// A program started without standard output or standard error would write
+// its screen text and failure reports nowhere, and the C run-time could give
+// their descriptors to a report file opened later: the null device takes them.
+void holdStandardOutputs() {
+  for (int fd = 1; fd <= 2; ++fd) {
+    if (handleOf(fd) != INVALID_HANDLE_VALUE) continue;  // open already?
+    int held = ::_open("NUL", _O_WRONLY | _O_BINARY);
+    if (held != -1 && held != fd) {
+      ::_dup2(held, fd);
+      ::_close(held);
+    }
+  }
+}
 
 void prepareStandardStreams() {
   holdStandardOutputs();

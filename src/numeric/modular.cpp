@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+// Setting up a Montgomery modulus and the operations built from the product:
+// the change of form, powers and inverses.
+#include "numeric/modular.h"
+
+#include <cassert>
+
+namespace korap {
+
+void setModulus(const std::uint64_t& p, Modulus& M) {
+  assert(p > 2 && p % 2 == 1 && p < (std::uint64_t{1} << 62));
+  M.p = p;
+  // Newton's iteration for p^-1 mod 2^64: p is its own inverse mod 8 (3 bits),
+  // and each step doubles the bits that are right: 3, 6, 12, 24, 48, 96.
+  std::uint64_t inverse = p;
+  for (int step = 0; step < 5; ++step) inverse *= 2 - p * inverse;
+  M.negInverse = 0 - inverse;
+  // R mod p and R^2 mod p by doubling 1 modulo p: 64 doublings give 2^64,
+  // 128 give 2^128. Plain doubling never wraps, since values stay below 2^63.
+  std::uint64_t x = 1;
+  for (int bit = 0; bit < 128; ++bit) {
+    x <<= 1;
+    if (x >= p) x -= p;
+    if (bit == 63) M.one = x;
+  }
+  M.rSquared = x;
+}
+
+void toMontgomery(const std::uint64_t& x, const Modulus& M, std::uint64_t& r) {
+  // x may be as large as 2^64 - 1; REDC needs a b < p R, which x mod p gives.
+  const std::uint64_t reduced = x % M.p;
+  montMultiply(reduced, M.rSquared, M, r);
+}
+
+void fromMontgomery(const std::uint64_t& a, const Modulus& M, std::uint64_t& x) {
+  const std::uint64_t plainOne = 1;
+  montMultiply(a, plainOne, M, x);
+}
+
+void powerMod(const std::uint64_t& a, const std::uint64_t& k, const Modulus& M, std::uint64_t& r) {
+  std::uint64_t result = M.one, square = a;
+  for (std::uint64_t rest = k; rest != 0; rest >>= 1) {
+    if (rest & 1) montMultiply(result, square, M, result);
+    montMultiply(square, square, M, square);
+  }
+  r = result;
+}
+
+void inverseMod(const std::uint64_t& a, const Modulus& M, std::uint64_t& r) {
+  assert(a != 0);
+  powerMod(a, M.p - 2, M, r);
+}
+
+}  // namespace korap

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+// Arithmetic modulo an odd word prime below 2^62 in Montgomery's form, for the
+// exact determinant: a residue x is held as x R mod p, R = 2^64, so that a
+// product costs three word multiplications and no division. Sums and
+// differences are the ordinary ones; only products, powers and inverses know
+// the form. Every routine is exact and gives the same bits on every target.
+#pragma once
+
+#include <cstdint>
+
+#include "numeric/wide_multiply.h"
+
+namespace korap {
+
+// An odd modulus p, 2 < p < 2^62, with what Montgomery's reduction needs.
+struct Modulus {
+  std::uint64_t p = 0;
+  std::uint64_t negInverse = 0;  // -p^-1 mod 2^64
+  std::uint64_t one = 0;         // R mod p, 1 in Montgomery form
+  std::uint64_t rSquared = 0;    // R^2 mod p, which takes a plain residue into the form
+};
+
+// setModulus fills M for the odd p, 2 < p < 2^62.
+//
+//   p = 2^61 - 1  -> one = 8, rSquared = 64, negInverse x p = -1 mod 2^64
+//
+//   p  [in] odd, 2 < p < 2^62.
+//   M  [out] Modulus of p.
+void setModulus(const std::uint64_t& p, Modulus& M);
+
+// montMultiply: r = a b R^-1 mod p (Montgomery's REDC). With a and b in the
+// form, so is r; with one of them plain, r is plain.
+//
+//   a = 3 R, b = 5 R (mod p)  -> r = 15 R mod p
+//
+//   a, b  [in] residues, 0 <= a, b < p.
+//   M     [in] Modulus.
+//   r     [out] 0 <= r < p.
+inline void montMultiply(const std::uint64_t& a, const std::uint64_t& b, const Modulus& M, std::uint64_t& r) {
+  // t = a b < p^2 < 2^124. m = t x (-p^-1) mod 2^64 makes t + m p divisible
+  // by 2^64; the quotient (t + m p) / 2^64 < 2p < 2^63 needs one subtraction.
+  std::uint64_t hi, lo, mhi, mlo;
+  wideMultiply(a, b, hi, lo);
+  const std::uint64_t m = lo * M.negInverse;
+  wideMultiply(m, M.p, mhi, mlo);
+  // lo + mlo is 0 mod 2^64; it carries into the upper word unless lo is 0.
+  std::uint64_t t = hi + mhi + (lo != 0 ? 1 : 0);
+  if (t >= M.p) t -= M.p;
+  r = t;
+}
+
+// addMod, subMod: r = a + b mod p, r = a - b mod p, in either form.
+//
+//   a, b  [in] 0 <= a, b < p.
+//   r     [out] 0 <= r < p.
+inline void addMod(const std::uint64_t& a, const std::uint64_t& b, const Modulus& M, std::uint64_t& r) {
+  const std::uint64_t t = a + b;  // below 2^63: no wrap
+  r = t >= M.p ? t - M.p : t;
+}
+inline void subMod(const std::uint64_t& a, const std::uint64_t& b, const Modulus& M, std::uint64_t& r) {
+  // Without a branch: in the elimination a < b half the time at random, and a
+  // mispredicted jump costs more than the whole product.
+  const std::uint64_t borrow = 0 - static_cast<std::uint64_t>(a < b);
+  r = a - b + (M.p & borrow);
+}
+
+// toMontgomery: r = x R mod p, for any 64-bit x (not only x < p).
+//   x  [in] 64-bit word.  r  [out] 0 <= r < p.
+void toMontgomery(const std::uint64_t& x, const Modulus& M, std::uint64_t& r);
+
+// fromMontgomery: x = a R^-1 mod p, the plain residue of a.
+//   a  [in] 0 <= a < p.  x  [out] 0 <= x < p.
+void fromMontgomery(const std::uint64_t& a, const Modulus& M, std::uint64_t& x);
+
+// powerMod: r = a^k in Montgomery form (r = R for k = 0).
+//   a  [in] in the form.  k  [in] 64-bit exponent.  r  [out] in the form.
+void powerMod(const std::uint64_t& a, const std::uint64_t& k, const Modulus& M, std::uint64_t& r);
+
+// inverseMod: r = a^-1 mod p in Montgomery form, by Fermat (a^(p-2)); p must
+// be prime and a not 0.
+//   a  [in] in the form, a != 0.  r  [out] in the form, r a = R (mod p).
+void inverseMod(const std::uint64_t& a, const Modulus& M, std::uint64_t& r);
+
+}  // namespace korap

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+// The full 128-bit product of two 64-bit words, which the exact determinant's
+// modular and big-number arithmetic are built on. Compilers with a 128-bit
+// integer type give it in one or two instructions; the others (32-bit targets)
+// get it from four 32 x 32 products. Both forms give the same bits.
+#pragma once
+
+#include <cstdint>
+
+namespace korap {
+
+// hi x 2^64 + lo = a x b, exactly, from 32-bit halves: what targets without a
+// 128-bit type use, and what the tests hold the other form to.
+//
+//   a = 2^64 - 1, b = 2^64 - 1  -> hi = 2^64 - 2, lo = 1
+//   a = 2^32, b = 2^32          -> hi = 1, lo = 0
+//
+//   a, b    [in] 64-bit words.
+//   hi, lo  [out] the upper and lower words of the product.
+inline void wideMultiplyPortable(const std::uint64_t& a, const std::uint64_t& b, std::uint64_t& hi,
+                                 std::uint64_t& lo) {
+  // The middle sum cannot overflow: (2^32 - 1) + 2 (2^32 - 1) < 2^34.
+  const std::uint64_t a0 = a & 0xffffffffu, a1 = a >> 32, b0 = b & 0xffffffffu, b1 = b >> 32;
+  const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+  const std::uint64_t middle = (p00 >> 32) + (p01 & 0xffffffffu) + (p10 & 0xffffffffu);
+  lo = (middle << 32) | (p00 & 0xffffffffu);
+  hi = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+}
+
+// hi x 2^64 + lo = a x b, exactly: the compiler's 128-bit product where it has
+// one, else wideMultiplyPortable. Operands as wideMultiplyPortable's.
+inline void wideMultiply(const std::uint64_t& a, const std::uint64_t& b, std::uint64_t& hi, std::uint64_t& lo) {
+#if defined(__SIZEOF_INT128__)
+  const unsigned __int128 t = static_cast<unsigned __int128>(a) * b;
+  hi = static_cast<std::uint64_t>(t >> 64);
+  lo = static_cast<std::uint64_t>(t);
+#else
+  wideMultiplyPortable(a, b, hi, lo);
+#endif
+}
+
+}  // namespace korap
