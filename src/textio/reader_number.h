@@ -4,6 +4,7 @@
 //
 //   "-17" -> -17   "16#1F" -> 31   "#ff" -> 255 (empty base: 16)   "+" -> 0
 //   "2.5-3" -> 0.0025   "1d3" -> 1000.0   "." -> 0.0   "-0e9" -> +0.0
+//   "1/3" -> 0.333...   "-1.5/2" -> -0.75   "1e400/1e399" -> 10.0   "0/5" -> +0.0
 //
 // A real's typed value is the decimal the reader took, its first 18
 // significant digits and their power of ten, even where the double is 0:
@@ -14,7 +15,8 @@
 // a magnitude of 2^31 or more (6100), a second '#' (6302), a base outside 2 to
 // 36 (6303). Real tokens refused: more than 100 characters or characters left
 // over after the number (6103), a second point before any digit (6102), a
-// magnitude beyond the largest double (6104).
+// magnitude beyond the largest double (6104), a fraction "p/q" whose q has no
+// digit but zeros (6105) or a second bar (6103).
 #pragma once
 
 #include <cstdint>
@@ -35,9 +37,11 @@ void readRealToken(std::string_view token, double& value, TypedValue& typed);
 // with the letter E), of at most 100 characters and 18 significant digits,
 // whose value is neither zero nor out of range. Gives the value readRealToken
 // gives for those characters and where they end; false, value untouched, when
-// the text does not start with such a number. The typed value is filled too
-// where typed is not null, and only when the answer is true.
-bool readPlainReal(const char* first, const char* last, double& value, const char*& end,
-                   TypedValue* typed = nullptr);
+// the text does not start with such a number.
+bool readPlainReal(const char* first, const char* last, double& value, const char*& end);
+
+// The typed value of the plain decimal from first to end that readPlainReal
+// has taken.
+void typedOfPlainReal(const char* first, const char* end, TypedValue& typed);
 
 }  // namespace korap
