@@ -28,12 +28,14 @@
 #include <vector>
 
 #include "accuracy_cases.h"
+#include "typed_cases.h"
 #include "numeric/condition_estimate.h"
 #include "numeric/machine_epsilon.h"
 #include "numeric/stability_rule.h"
 #include "numeric/triangularize.h"
 #include "numeric/trust_rule.h"
 #include "numeric/two_passes.h"
+#include "textio/reader_number.h"
 
 namespace {
 
@@ -113,6 +115,22 @@ mpf_class shownValue(double det) {
   return mpf_class(text, 512);
 }
 
+// The matrix as typed beside its doubles: every element typed as the fewest
+// digits that read back to it (a three-decimal element as its three decimals)
+// and read as the program reads it.
+void typeMatrix(const Case& c, korap::TypedMatrix& T) {
+  for (int j = 1; j <= c.n; ++j)
+    for (int i = 1; i <= c.n; ++i) {
+      const std::string text = typed::text(typed::shortest(el(c, i, j)));
+      double value = 0;
+      korap::readRealToken(text, value, at(T, i, j));
+      if (value != el(c, i, j)) {
+        std::fprintf(stderr, "accuracy: %s does not read back as %.17g\n", text.c_str(), el(c, i, j));
+        std::exit(1);
+      }
+    }
+}
+
 // ---- one matrix ----------------------------------------------------------------------------
 
 struct Result {
@@ -132,7 +150,9 @@ Result measure(const Case& c) {
 
   static thread_local SquareMatrix A, B, first, second;
   static thread_local korap::Eliminations E;
+  static thread_local korap::TypedMatrix T;
   toMatrix(c, A);
+  typeMatrix(c, T);
   toMatrix(c, first);
   toMatrix(c, second);
   double EPS = 0, TOL = 0, DET = 0, D1 = 0, D2 = 0;
@@ -148,7 +168,7 @@ Result measure(const Case& c) {
     // nearly all the time, run side by side.
     static std::mutex passes;
     const std::lock_guard<std::mutex> turn(passes);
-    korap::twoPasses(A, B, c.n, EPS, TOL, DET, flag);
+    korap::twoPasses(A, B, T, c.n, EPS, TOL, DET, flag);
   }
   // The first pass and the second pass's own flag, as the program forms them.
   korap::triangularize(first, c.n, MAX_ORDER, EPS, D1, firstFlag, E);

@@ -6,7 +6,10 @@
 // comes back here as an exception, and its number must be one the reader's
 // table allows for that read. Anything else, a crash, a sanitizer report or a
 // read that never returns, is a fault. Where a line is a plain decimal number,
-// its value is checked against the C library's conversion.
+// its value is checked against the C library's conversion; written with a
+// decimal comma it must read the same, and a fraction of two small integers
+// must be their quotient as the hardware divides them, which rounds once. The
+// typed value of a plain decimal must give its double again.
 #include <sys/mman.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,6 +26,7 @@
 #include "textio/console.h"
 #include "textio/failure.h"
 #include "textio/reader.h"
+#include "textio/typed_value.h"
 
 namespace {
 
@@ -45,7 +49,7 @@ bool readFailure(int n, bool realItem) {
     case 6100: case 6101: case 6302: case 6303:
     case 6501: case 6502: case 6503: case 6504:
       return true;
-    case 6102: case 6103: case 6104:
+    case 6102: case 6103: case 6104: case 6105:
       return realItem;
   }
   return false;
@@ -109,6 +113,37 @@ bool plainReal(std::string_view s, double& value, bool& overflow, bool& allZero)
   return true;
 }
 
+// "a,b" with a "[+-]digits" and b digits: the plain real "a.b", whose value
+// the decimal comma must give.
+bool decimalComma(std::string_view s, std::string& asPoint) {
+  size_t comma = s.find(',');
+  if (comma == std::string_view::npos || comma == 0 || comma + 1 >= s.size()) return false;
+  std::string_view a = s.substr(0, comma), b = s.substr(comma + 1);
+  size_t k = (a[0] == '+' || a[0] == '-') ? 1 : 0;
+  if (k == a.size()) return false;
+  for (size_t j = k; j < a.size(); ++j)
+    if (!isDigit(a[j])) return false;
+  for (char c : b)
+    if (!isDigit(c)) return false;
+  asPoint = std::string(a) + "." + std::string(b);
+  return true;
+}
+
+// "p/q" of two plain integers of at most 9 digits: exact doubles, whose
+// quotient the hardware rounds once, correctly.
+bool smallFraction(std::string_view s, long& p, long& q) {
+  size_t bar = s.find('/');
+  if (bar == std::string_view::npos) return false;
+  return plainInteger(s.substr(0, bar), p) && plainInteger(s.substr(bar + 1), q);
+}
+
+// The double of a typed decimal P x 10^PEXP, as the C library rounds it.
+double typedDouble(const korap::TypedValue& t) {
+  std::string text = std::to_string(t.P) + "e" + std::to_string(t.PEXP);
+  double v = std::strtod(text.c_str(), nullptr);
+  return t.negative ? -v : v;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -133,17 +168,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   bool overflow = false, allZero = false;
   bool checkN = plainInteger(line1, expectedN);
   bool checkX = checkN && plainReal(line2, expectedX, overflow, allZero);
+  std::string asPoint;
+  if (checkN && !checkX && decimalComma(line2, asPoint)) checkX = plainReal(asPoint, expectedX, overflow, allZero);
+  long p = 0, q = 1;
+  bool checkFraction = checkN && !checkX && smallFraction(line2, p, q);
 
   std::int32_t n = 0, m = 0;
   double x = 0.0, y = 0.0;
+  korap::TypedValue typed;
   int stage = 0;
   try {
     korap::listDirectedRead({korap::integerTarget(n)});
     if (n == INT32_MIN) fault("integer beyond the accepted range", n);
     if (checkN && n != expectedN) fault("plain integer misread", n);
     stage = 1;
-    korap::listDirectedRead({korap::realTarget(x)});
+    korap::listDirectedRead({korap::realTarget(x, typed)});
     if (!std::isfinite(x)) fault("real read gave a value that is not finite", 0);
+    if (typed.Q == 0) fault("typed value with a zero denominator", 0);
+    if (checkX && x != 0.0 && typedDouble(typed) != x) fault("typed value gives another double", 0);
+    if (checkFraction && x != static_cast<double>(p) / static_cast<double>(q) + 0.0)
+      fault("fraction of small integers misread", 0);
     if (checkX && overflow) fault("real beyond the largest double accepted", 0);
     if (checkX && x != expectedX) fault("plain real misread", 0);
     if (checkX && allZero && std::signbit(x)) fault("zero mantissa read as negative zero", 0);
@@ -156,6 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (stage == 1 && checkX && overflow && f.number != 6104) fault("overflow not reported as 6104", f.number);
     if (stage == 1 && checkX && !overflow) fault("plain real refused", f.number);
     if (stage == 0 && checkN) fault("plain integer refused", f.number);
+    if (stage == 1 && checkFraction && (q != 0 || f.number != 6105)) fault("fraction refused", f.number);
   }
   return 0;
 }

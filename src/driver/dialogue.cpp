@@ -35,7 +35,7 @@ void reportOrderInvalid() {
   listDirectedWrite({textItem("       ")});
 }
 
-void enterElements(SquareMatrix& A, const std::int32_t& N) {
+void enterElements(SquareMatrix& A, TypedMatrix& T, const std::int32_t& N) {
   assert(N >= 1 && N <= MAX_ORDER);
   for (std::int32_t J = 1; J <= N; ++J) {
     listDirectedWrite({textItem("     ")});
@@ -44,7 +44,7 @@ void enterElements(SquareMatrix& A, const std::int32_t& N) {
     listDirectedWrite({textItem("premere 'invio' dopo ogni valore")});
     for (std::int32_t I = 1; I <= N; ++I) {
       listDirectedWrite({textItem("---->")});
-      listDirectedRead({realTarget(at(A, I, J))});
+      listDirectedRead({realTarget(at(A, I, J), at(T, I, J))});
     }
   }
 }

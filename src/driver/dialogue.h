@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "numeric/square_matrix.h"
+#include "numeric/typed_matrix.h"
 
 namespace korap {
 
@@ -17,7 +18,8 @@ void reportOrderTooLarge();
 void reportOrderInvalid();
 
 // For each column J = 1 .. N: four header records, then for each row I = 1 .. N
-// a prompt and one read into A(I, J). 1 <= N <= 99.
-void enterElements(SquareMatrix& A, const std::int32_t& N);
+// a prompt and one read into A(I, J), its value as typed into T(I, J).
+// 1 <= N <= 99.
+void enterElements(SquareMatrix& A, TypedMatrix& T, const std::int32_t& N);
 
 }  // namespace korap

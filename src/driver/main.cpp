@@ -15,6 +15,7 @@
 #include "driver/title_screen.h"
 #include "numeric/square_matrix.h"
 #include "numeric/two_passes.h"
+#include "numeric/typed_matrix.h"
 #include "reports/input_report.h"
 #include "reports/separator.h"
 #include "reports/triangular_report.h"
@@ -28,6 +29,7 @@ namespace {
 std::int32_t N = 0;         // order, read once; checked on its full 32-bit value
 SquareMatrix A;             // as typed; then the first pass's triangle, for "matrice.tri"
 SquareMatrix B;             // copy of A's block; then the second pass's triangle, for the screen
+TypedMatrix T;              // A's elements as typed, for the exact decision of the warning
 double EPS = 0.0;           // precision unit of the extended arithmetic
 double TOL = 0.0;           // EPS for the first pass, the tolerance rule's value for the second
 double DET = 0.0;           // first pass's value feeds the rule only; the second's is the result
@@ -48,12 +50,12 @@ int main(int argc, char** argv) {
   askOrder(N);                                                         // 4: four prompts, one read
   if (N > MAX_ORDER) { reportOrderTooLarge(); endProgram(0); }         // 5: order too large?
   if (N < 1) { reportOrderInvalid(); endProgram(0); }                  //    zero or negative?
-  enterElements(A, N);                                                 // 6: column by column
+  enterElements(A, T, N);                                              // 6: column by column
   if (N <= ECHO_LIMIT) echoInputMatrix(A, N, rowFormat);               // 7: small enough to show?
   lockReportFolder();                                                  //    the folder's reports: this run's pair
   writeInputReport(A, N, separatorCell);                               // 8: "matrice.dae"
-  twoPasses(A, B, N, EPS, TOL, DET, unstableFlag);                     // 9-14: copy, EPS, first pass on A,
-                                                                       //   rule, flag cleared, second on B
+  twoPasses(A, B, T, N, EPS, TOL, DET, unstableFlag);                  // 9-14: copy, EPS, first pass on A,
+                                                                       //   rule, second on B, the warning
   if (N <= ECHO_LIMIT) echoTriangularMatrix(B, N, rowFormat);          // 15: small enough to show?
   writeTriangularReport(A, N, separatorCell, DET, TOL, unstableFlag);  // 16: "matrice.tri"
   showResultBox(DET, TOL, unstableFlag);                               // 17: determinant and tolerance

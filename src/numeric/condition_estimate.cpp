@@ -295,6 +295,55 @@ void conditionEstimate(const SquareMatrix& L, const Eliminations& E, const int& 
   KAPPA = oneNormEstimate(Operator{R, true, S, nullptr, w});
 }
 
+void componentwiseCondition(const SquareMatrix& L, const Eliminations& E, const int& N, const double& TOL,
+                            double& KAPPA) {
+  assert(1 <= N && N <= MAX_ORDER);
+  const Reduction R{L, E, N, TOL};
+  bool beyond = false;
+  // Which rows an elimination changed, as roundingWeights follows them.
+  bool changed[MAX_ORDER] = {};
+  for (int p = N; p >= lastPivot(R); --p) {
+    const int r = E.pivotRow[p - 1];
+    const bool t = changed[r - 1];
+    changed[r - 1] = changed[p - 1];
+    changed[p - 1] = t;
+    for (int i = 1; i < p; ++i)
+      if (std::fabs(above(R, i, p)) > TOL) changed[i - 1] = true;
+  }
+  Extended sum = fromDouble(0.0);
+  for (int j = 1; j <= N && !beyond; ++j) {
+    // Row j of A^-1, as A^-T e_j.
+    Vector x = {};
+    x[j - 1] = 1.0;
+    solveTransposed(R, x, beyond);
+    // Column j of the weight matrix: the weights of roundingWeights for d = e_j,
+    // so only column j of |L| and the elements dropped from column j count.
+    Vector y = {}, w = {};
+    for (int i = j; i <= N; ++i) y[i - 1] = std::fabs(l(R, i, j));
+    for (int i = 1; i <= N; ++i) w[i - 1] = changed[i - 1] ? y[i - 1] : 0.0;
+    for (int p = lastPivot(R); p <= N; ++p) {
+      const double pivot = std::fabs(l(R, p, p));
+      for (int i = 1; i < p; ++i) {
+        const double a = std::fabs(above(R, i, p));
+        if (a > TOL) {
+          if (y[p - 1] != 0.0) w[i - 1] = guarded(add(divide(multiply(a, y[p - 1]), pivot), w[i - 1]), beyond);
+        } else if (a != 0.0 && p == j) {
+          w[i - 1] = guarded(add(scaled(a, ROUNDING_EXPONENT), w[i - 1]), beyond);
+        }
+      }
+      const int r = E.pivotRow[p - 1];
+      const double t = w[r - 1];
+      w[r - 1] = w[p - 1];
+      w[p - 1] = t;
+    }
+    Extended term = fromDouble(0.0);
+    for (int i = 0; i < N; ++i) term = add(term, guarded(multiply(std::fabs(x[i]), w[i]), beyond));
+    sum = add(sum, guarded(term, beyond));
+  }
+  KAPPA = beyond ? std::numeric_limits<double>::infinity() : guarded(sum, beyond);
+  if (beyond) KAPPA = std::numeric_limits<double>::infinity();
+}
+
 void oneNormCondition(const SquareMatrix& L, const Eliminations& E, const int& N, const double& TOL,
                       const Scales& scales, double& CONDITION) {
   assert(1 <= N && N <= MAX_ORDER);

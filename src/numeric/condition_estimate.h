@@ -95,6 +95,29 @@ void roundingWeights(const SquareMatrix& L, const Eliminations& E, const int& N,
 void conditionEstimate(const SquareMatrix& L, const Eliminations& E, const int& N, const double& TOL,
                        const int (&S)[MAX_ORDER], const double (&w)[MAX_ORDER], double& KAPPA);
 
+// componentwiseCondition sets KAPPA to the sum the estimate above bounds row
+// by row, taken element by element and in full:
+//
+//   KAPPA = sum_{i,j} |A^-1(j,i)| W(i,j),   W = P^-1 ( diag(t) |L| + |U'| |L| + 2^53 |Z| ),
+//
+// W the weights of roundingWeights before they are summed over the columns.
+// The first-order change of the determinant is tr(A^-1 F) with |F| <= 2^-53 W,
+// so 2^-53 KAPPA bounds it, whatever the sizes of the rows and columns: a
+// weight counts only where its element stands, while the row sums let the
+// largest element of a row stand in for all of them. It costs N solutions and
+// N sets of weights, N^3 operations, where the estimate costs a few N^2.
+//
+//   A diagonal                           -> 0 (nothing eliminated)
+//   rows (5.7e6, -3.5e-7, -6.8e11), (-2.9e-12, -8.0e-3, 2.1e-4),
+//        (4.0e-10, -1.7e-3, 1.8e-8)      -> about 1.7e2, where the estimate
+//                                           above gives about 1.5e17
+//
+//   L, E, N, TOL  [in] as for roundingWeights.
+//   KAPPA         [out] double >= 0; +infinity when a value on the way would
+//                 exceed 2^1000.
+void componentwiseCondition(const SquareMatrix& L, const Eliminations& E, const int& N, const double& TOL,
+                            double& KAPPA);
+
 // oneNormCondition sets CONDITION to the 1-norm condition number of the
 // equilibrated matrix, || 2^-R A 2^-S ||_1 || (2^-R A 2^-S)^-1 ||_1, the second
 // factor estimated from below with Hager's estimator and the reduction:

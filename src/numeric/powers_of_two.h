@@ -30,12 +30,28 @@ inline double powerOfTwo(int e) {
   return bitCast<double>(static_cast<std::uint64_t>(e + 1023) << 52);
 }
 
-// x x 2^s in the extended format, exact for |s| <= 2044: two factors, since a
-// double power of two reaches only 2^1023, while the extended range reaches
-// every double scaled by such a factor.
-inline Extended scaled(double x, int s) {
-  const int first = s / 2;
-  return multiply(multiply(x, powerOfTwo(first)), powerOfTwo(s - first));
+// x x 2^s in the extended format, exact while the result lies in the extended
+// range (every double scaled by |s| <= 15000 does): factors of at most
+// 2^+-1000 each, since a double power of two reaches only 2^1023 and 2^-1022.
+// A factor built from bits beyond that reach would be an infinity or garbage,
+// and a zero times an infinity an invalid operation.
+//
+//   scaled(3.0, -1)     -> 1.5
+//   scaled(0.0, 2047)   -> 0
+//   scaled(1.0, -2097)  -> 2^-2097   (an extended value; no double holds it)
+inline Extended scaled(Extended x, int s) {
+  assert(-15000 <= s && s <= 15000);
+  constexpr int STEP = 1000;
+  while (s > STEP) {
+    x = multiply(x, powerOfTwo(STEP));
+    s -= STEP;
+  }
+  while (s < -STEP) {
+    x = multiply(x, powerOfTwo(-STEP));
+    s += STEP;
+  }
+  return multiply(x, powerOfTwo(s));
 }
+inline Extended scaled(double x, int s) { return scaled(fromDouble(x), s); }
 
 }  // namespace korap

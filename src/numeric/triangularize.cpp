@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "numeric/extended.h"
+#include "numeric/pivot_product.h"
 
 namespace korap {
 
@@ -83,16 +84,7 @@ namespace {
   }
 
   // Step 7: the determinant, stopping at the first diagonal element at or below TOL.
-  DET = 1.0;
-  for (int j = 1; j <= N; ++j) {
-    const double d = m(j, j);
-    if (std::fabs(d) > TOL) {
-      DET = storeDouble(multiply(d, DET));
-    } else {
-      DET = 0.0;  // later diagonal elements are not looked at
-      break;
-    }
-  }
+  pivotProduct(M, N, LD, TOL, DET);
 }
 
 }  // namespace

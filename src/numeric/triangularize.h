@@ -33,12 +33,13 @@ namespace korap {
 //   TOL           [in] double, TOL >= 0. The tolerance.
 //   DET           [out] double. Its value on entry is ignored. On exit the
 //                 product of the diagonal, or 0.0 from the first diagonal element
-//                 of magnitude <= TOL; every partial product is a double.
+//                 of magnitude <= TOL; every partial product is rounded to 53
+//                 bits, its exponent unbounded (pivotProduct).
 //   unstableFlag  [in,out] bool. Set when a small pivot was not exactly zero;
 //                 never cleared here (the caller clears it).
 //
-// A matrix element or DET that would exceed the largest double ends the program
-// through failMath(MATH_OVERFLOW); no division by zero can happen, since only
+// A matrix element that would exceed the largest double, or a determinant
+// beyond it, ends the program through failMath(MATH_OVERFLOW); no division by zero can happen, since only
 // pivots of magnitude above TOL >= 0 divide.
 void triangularize(SquareMatrix& M, const int& N, const int& LD, const double& TOL, double& DET,
                    bool& unstableFlag);

@@ -11,6 +11,7 @@
 
 #include "numeric/condition_estimate.h"
 #include "numeric/extended.h"
+#include "numeric/pivot_product.h"
 
 namespace korap {
 
@@ -24,29 +25,34 @@ constexpr double SMALLEST_SUBNORMAL = 0x1p-1074;
 constexpr double SMALLEST_NORMAL = 0x1p-1022;
 constexpr double INFINITE = std::numeric_limits<double>::infinity();
 
+// ERROR = 2^-53 x (KAPPA + N) + subnormal, or +infinity.
+void errorOf(const double& KAPPA, const int& N, const Extended& subnormal, const bool& underflow, double& ERROR) {
+  if (underflow || KAPPA == INFINITE) ERROR = INFINITE;
+  else ERROR = storeDouble(add(multiply(storeDouble(add(fromDouble(KAPPA), static_cast<double>(N))), ROUNDING_UNIT),
+                               storeDouble(subnormal)));
+}
+
 }  // namespace
 
 void firstPassError(const SquareMatrix& L, const Eliminations& E, const int& N, const double& TOL,
                     const Scales& scales, double& KAPPA, double& ERROR, double& CONDITION) {
   assert(1 <= N && N <= MAX_ORDER);
-  // The product of the diagonal as the pass forms it; a diagonal element at or
-  // below TOL makes the reduction singular at its own precision.
-  Extended product = fromDouble(0.0);  // the partial products' subnormal rounding
-  bool underflow = false;
-  double P = 1.0;
+  // A diagonal element at or below TOL makes the reduction singular at its own
+  // precision.
   for (int j = 1; j <= N; ++j) {
-    const double d = at(L, j, j);
-    if (!(std::fabs(d) > TOL)) {
+    if (!(std::fabs(at(L, j, j)) > TOL)) {
       KAPPA = ERROR = CONDITION = INFINITE;
       return;
     }
-    P = storeDouble(multiply(d, P));
-    if (P == 0.0) {
-      underflow = true;  // the product of pivots above TOL rounded to 0
-    } else if (std::fabs(P) < SMALLEST_NORMAL) {
-      product = add(divide(fromDouble(SMALLEST_SUBNORMAL), std::fabs(P)), storeDouble(product));
-    }
   }
+  // The product of the diagonal as the pass forms it: its partial products
+  // round to 53 bits whatever their size, and only the last can round among
+  // the subnormals, by at most its last bit, or to 0.
+  double P = 0.0;
+  pivotProduct(L, N, MAX_ORDER, TOL, P);
+  const bool underflow = P == 0.0;
+  Extended product = fromDouble(0.0);
+  if (!underflow && std::fabs(P) < SMALLEST_NORMAL) product = divide(fromDouble(SMALLEST_SUBNORMAL), std::fabs(P));
 
   double w[MAX_ORDER];
   bool beyond = false;
@@ -57,9 +63,18 @@ void firstPassError(const SquareMatrix& L, const Eliminations& E, const int& N, 
   else if (!rounded) KAPPA = 0.0;
   else conditionEstimate(L, E, N, TOL, scales.column, w, KAPPA);
 
-  if (underflow || KAPPA == INFINITE) ERROR = INFINITE;
-  else ERROR = storeDouble(add(multiply(storeDouble(add(fromDouble(KAPPA), static_cast<double>(N))), ROUNDING_UNIT),
-                               storeDouble(product)));
+  errorOf(KAPPA, N, product, underflow, ERROR);
+  // The estimate lets a row's largest element stand in for all of them; where
+  // that does not vouch, the sum element by element may (rows of very
+  // different sizes).
+  if (ERROR > ERROR_LIMIT && !underflow) {
+    double C = 0.0;
+    componentwiseCondition(L, E, N, TOL, C);
+    if (C < KAPPA) {
+      KAPPA = C;
+      errorOf(KAPPA, N, product, underflow, ERROR);
+    }
+  }
   CONDITION = 0.0;
   if (ERROR > ERROR_LIMIT) oneNormCondition(L, E, N, TOL, scales, CONDITION);
 }
@@ -70,9 +85,15 @@ void trustRule(const double& D1, const double& D2, const double& ERROR, const do
     return;
   }
   // The bound vouches for D1 (so D1 is not 0): does the second pass stray from it?
+  bool agree = false;
+  passesAgree(D1, D2, agree);
+  if (!agree) unstableFlag = true;
+}
+
+void passesAgree(const double& D1, const double& D2, bool& agree) {
   const double d1 = std::fabs(D1);
   const Extended gap = subtract(D2, fromDouble(D1));
-  if (isGreater(gap, multiply(d1, RELATIVE_GAP)) || isLess(gap, multiply(-d1, RELATIVE_GAP))) unstableFlag = true;
+  agree = !isGreater(gap, multiply(d1, RELATIVE_GAP)) && !isLess(gap, multiply(-d1, RELATIVE_GAP));
 }
 
 }  // namespace korap

@@ -15,12 +15,13 @@ namespace korap {
 // the determinant of the matrix as entered, relative to it:
 //
 //   KAPPA = estimate of || D^-1 |A^-1| w ||_inf   (roundingWeights, conditionEstimate)
-//   ERROR = 2^-53 x (KAPPA + N) + 2^-1074 / |P| for each subnormal partial product P
+//   ERROR = 2^-53 x (KAPPA + N) + 2^-1074 / |D1| for a subnormal D1
 //
 // 2^-53 x KAPPA is the first-order change of the determinant that the
 // elimination's rounding can cause, weighted by how the inverse carries it;
-// 2^-53 x N bounds the rounding of the N products of the diagonal, and a
-// partial product that rounded among the subnormals adds its last bit. Over
+// 2^-53 x N bounds the rounding of the N products of the diagonal (each
+// rounded to 53 bits, its exponent unbounded), and a D1 that rounded among the
+// subnormals adds its last bit. Over
 // every family of the accuracy benchmark ERROR lay above the first pass's
 // actual error. When ERROR exceeds 1e-3,
 // CONDITION is the 1-norm condition of the equilibrated matrix
@@ -64,5 +65,18 @@ void firstPassError(const SquareMatrix& L, const Eliminations& E, const int& N, 
 //   ERROR, CONDITION   [in] as firstPassError gives them.
 //   unstableFlag       [in,out] bool. Set when either condition holds; never cleared here.
 void trustRule(const double& D1, const double& D2, const double& ERROR, const double& CONDITION, bool& unstableFlag);
+
+// passesAgree says whether the second pass's determinant D2 lies within 2^-20
+// of the first pass's D1, the gap formed in the extended format:
+//
+//   |D2 - D1| <= 2^-20 x |D1|
+//
+//   D1 = 1,  D2 = 1 + 2^-20         -> agree
+//   D1 = 1,  D2 = 1 + 2^-20 + 2^-52 -> disagree
+//   D1 = 0,  D2 = 0                 -> agree;   D1 = 0, D2 = 2^-1074 -> disagree
+//
+//   D1, D2  [in] double, finite.
+//   agree   [out] bool.
+void passesAgree(const double& D1, const double& D2, bool& agree);
 
 }  // namespace korap

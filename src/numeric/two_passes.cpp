@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The run's numerical sequence: copy, precision unit, first pass, tolerance
-// rule, second pass, and the tests of the two passes' agreement and of the
-// first pass's own error bound. The first determinant lives only until the
-// rules have used it, the first pass's flag only until the second pass starts.
+// rule, second pass, and the warning, from the first pass's own error bound
+// or from the matrix as typed. The first determinant lives only until the
+// warning has used it, the first pass's flag only until the second pass starts.
 // What the first pass's elimination leaves out of its matrix is kept in a
 // static record of its own for the bound, so the reduction of A stays exactly
 // what it is without it.
@@ -12,10 +12,10 @@
 
 #include "numeric/condition_estimate.h"
 #include "numeric/machine_epsilon.h"
-#include "numeric/stability_rule.h"
 #include "numeric/tolerance_rule.h"
 #include "numeric/triangularize.h"
 #include "numeric/trust_rule.h"
+#include "numeric/warning_rule.h"
 
 namespace korap {
 
@@ -25,14 +25,11 @@ Eliminations firstPass;  // the elements above the first pass's pivots, and its 
 
 }  // namespace
 
-void twoPasses(SquareMatrix& A, SquareMatrix& B, const int& N, double& EPS, double& TOL, double& DET,
-               bool& unstableFlag) {
+void twoPasses(SquareMatrix& A, SquareMatrix& B, const TypedMatrix& T, const int& N, double& EPS, double& TOL,
+               double& DET, bool& unstableFlag) {
   assert(1 <= N && N <= MAX_ORDER);
   for (int I = 1; I <= N; ++I)
     for (int J = 1; J <= N; ++J) at(B, I, J) = at(A, I, J);
-  double H2 = 0.0;  // the squared Hadamard bound of the matrix as entered, H2 x 2^H2EXP
-  int H2EXP = 0;
-  hadamardSquare(B, N, H2, H2EXP);
   static Scales scales;  // the powers of two that equilibrate the matrix as entered
   equilibrate(B, N, scales);
   machineEpsilon(EPS);
@@ -44,8 +41,8 @@ void twoPasses(SquareMatrix& A, SquareMatrix& B, const int& N, double& EPS, doub
   toleranceRule(D1, N, EPS, TOL);
   unstableFlag = false;
   triangularize(B, N, MAX_ORDER, TOL, DET, unstableFlag);
-  stabilityRule(D1, DET, H2, H2EXP, unstableFlag);
-  trustRule(D1, DET, ERROR, CONDITION, unstableFlag);
+  const bool smallPivot = unstableFlag;
+  warningRule(T, N, D1, DET, ERROR, smallPivot, unstableFlag);
 }
 
 }  // namespace korap

@@ -80,6 +80,8 @@ void openConsole(int in, int out) {
   screenLost = false;
   keyboard = {};
   resetReadAhead();
+  restartInput();
+  setInputLineSource(currentInputLine);
   setOutputFlusher(prepareFailureReport);
   setEndCheck(checkScreenWritten);
   addEndStep(closeConsole);

@@ -4,13 +4,16 @@
 // or a pipe that delivers many lines in one read loses none of them, and a pipe
 // that delivers a line in several reads gives it whole. A keyboard line holds
 // at most 132 bytes: a longer line of a file or a pipe is handed out in pieces
-// of 132 that the reader joins; on a terminal it is failure 6407.
+// of 132 that the reader joins; on a terminal it is failure 6407. What is read
+// is decoded first (input_decoding.h), and the lines begun are counted, so a
+// failure can name the line of a file it met.
 #include <cassert>
 #include <cstring>
 
 #include "os/stream.h"
 #include "textio/console_internal.h"
 #include "textio/failure.h"
+#include "textio/input_decoding.h"
 
 namespace korap {
 
@@ -21,6 +24,8 @@ namespace {
 enum class Chunk { LINE, PIECE, END, FAILED, TOO_LONG };
 
 void handOut(KeyboardLine& line, int count, bool complete) {
+  if (!readAhead.midLine) ++readAhead.lines;
+  readAhead.midLine = !complete;
   std::memcpy(line.bytes, readAhead.bytes + readAhead.start, static_cast<size_t>(count));
   line.count = count;
   line.position = 0;
@@ -57,13 +62,22 @@ bool readMore(bool& failed) {
   // were read ahead are taken without a flush, so a file or a pipe that holds
   // many answers does not cost a write of standard output per line.
   flushConsole();
-  int n = readStream(consoleInputFd(), readAhead.bytes + readAhead.end, READ_AHEAD_SIZE - readAhead.end);
-  if (n > 0) {
-    readAhead.end += n;
-    return true;
+  for (;;) {  // until something decoded, or the end: a read may bring only part of a sequence
+    char* at = readAhead.bytes + readAhead.end;
+    int carried = takeCarriedInput(at);
+    int n = readStream(consoleInputFd(), at + carried, READ_AHEAD_SIZE - readAhead.end - carried);
+    if (n < 0) {
+      failed = true;
+      return false;
+    }
+    int decoded = decodeInput(at, carried + n, n == 0);
+    readAhead.end += decoded;
+    if (decoded > 0) return true;
+    if (n == 0) {
+      failed = false;
+      return false;
+    }
   }
-  failed = n < 0;
-  return false;
 }
 
 // Takes the next line, or the next 132-byte piece of a longer one. Pieces of a
@@ -108,6 +122,23 @@ bool endsInput(const KeyboardLine& line) { return line.complete && lineEndsInput
 void resetReadAhead() {
   readAhead.start = 0;
   readAhead.end = 0;
+}
+
+void restartInput() {
+  readAhead.lines = 0;
+  readAhead.midLine = false;
+  restartInputDecoding();
+}
+
+int currentInputLine() { return inputIsTerminal() ? 0 : readAhead.lines; }
+
+bool peekBeyondPiece(int k, char& c) {
+  while (readAhead.end - readAhead.start <= k) {
+    bool failed = false;
+    if (!readMore(failed)) return false;
+  }
+  c = readAhead.bytes[readAhead.start + k];
+  return true;
 }
 
 bool heldLineEndFurther(const char* from, const char*& lineEnd) {

@@ -65,6 +65,8 @@ struct ReadAhead {
   char bytes[READ_AHEAD_SIZE];
   int start = 0;  // first byte not yet handed out
   int end = 0;    // one past the last byte read
+  int lines = 0;  // lines of input begun so far: the number of the current one
+  bool midLine = false;  // the last bytes handed out were a piece, not a line's end
 };
 
 extern ReadAhead readAhead;
@@ -104,7 +106,21 @@ inline bool heldLineEnd(const char* from, const char*& lineEnd) {
   return heldLineEndFurther(from, lineEnd);
 }
 
-inline void takeHeldLine(const char* lineEnd) { readAhead.start = static_cast<int>(lineEnd - readAhead.bytes); }
+inline void takeHeldLine(const char* lineEnd) {
+  readAhead.start = static_cast<int>(lineEnd - readAhead.bytes);
+  ++readAhead.lines;
+}
+
+// The byte k places after the end of the keyboard line's piece, in the rest
+// of its long line, reading more input when it is not held yet; false, c
+// untouched, at the end of the input or when the read fails (the reader meets
+// either again when it takes the next piece).
+bool peekBeyondPiece(int k, char& c);
+
+// The number of the input line the reader is in, counted from 1, for a
+// failure report to name; 0 when the input is a terminal, where the line is
+// on the screen.
+int currentInputLine();
 
 // The start of a read statement, after ensureConsoleOpen: the line of the
 // last prompt is ended when one state serves both directions, and the keyboard
@@ -112,7 +128,11 @@ inline void takeHeldLine(const char* lineEnd) { readAhead.start = static_cast<in
 void startReadStatement();
 
 // Forgets whatever input was read ahead (console_input.cpp); used when the
-// channel is opened.
+// channel is opened, and by the pause on a terminal.
 void resetReadAhead();
+
+// Standard input starts anew, as the channel opens: its line count, and what
+// its first bytes tell of its encoding (input_decoding.h).
+void restartInput();
 
 }  // namespace korap

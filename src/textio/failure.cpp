@@ -28,6 +28,7 @@ int endStepCount = 0;
 void (*beforeReportSteps[END_STEP_LIMIT])() = {};
 int beforeReportStepCount = 0;
 void (*endCheck)() = nullptr;
+int (*inputLineSource)() = nullptr;
 char leftBehind[LEFT_BEHIND_LIMIT] = {};
 int leftBehindLength = 0;
 FailureTrap failureTrap = nullptr;
@@ -136,6 +137,16 @@ void failIo(int number) {
                               : std::string_view(currentUnit, static_cast<size_t>(currentUnitLength)));
   t.add(")\r\n- ");
   t.add(ioFailureText(number));
+  // Which line of a file holds the bad value? None holds the end of input.
+  bool lineKnown = number != IO_END_OF_INPUT && number != IO_KEYBOARD_FAILED;
+  if (currentStatement == IoStatement::READ && currentUnitIsConsole && lineKnown && inputLineSource) {
+    int line = inputLineSource();
+    if (line > 0) {
+      t.add(" (riga ");
+      t.addNumber(line, 1);
+      t.add(")");
+    }
+  }
   t.add("\r\n");
   reportAndEnd(t, 1);
 }
@@ -176,6 +187,8 @@ void addEndStep(void (*step)()) { addStep(endSteps, endStepCount, step); }
 void addBeforeReportStep(void (*step)()) { addStep(beforeReportSteps, beforeReportStepCount, step); }
 
 void setEndCheck(void (*check)()) { endCheck = check; }
+
+void setInputLineSource(int (*lineNumber)()) { inputLineSource = lineNumber; }
 
 void noteLeftBehind(std::string_view name) {
   size_t n = name.size() < sizeof leftBehind ? name.size() : sizeof leftBehind;

@@ -5,6 +5,7 @@
 // terminal restored) and an exit status that tells the kind of failure.
 //
 //   failIo(6101) during a keyboard read  -> "\r\nrun-time error F6101: READ(CON)\r\n- <text>\r\n", status 1
+//   the same, reading line 5 of a file   -> "...\r\n- <text> (riga 5)\r\n"
 //   failMath(4)                          -> "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n", status 132
 //
 // Only the first failure is reported; one met while the program is already
@@ -23,6 +24,7 @@ constexpr int IO_INTEGER_SYNTAX = 6101;      // integer token with a non-digit
 constexpr int IO_REAL_SECOND_POINT = 6102;   // real token with a second point before any digit
 constexpr int IO_REAL_SYNTAX = 6103;         // real token with characters left over, or too long
 constexpr int IO_REAL_OVERFLOW = 6104;       // real value beyond the largest double
+constexpr int IO_FRACTION_ZERO_DENOMINATOR = 6105;  // a fraction p/q whose q is 0
 constexpr int IO_FORMAT_SYNTAX = 6200;       // a format text that cannot be parsed
 constexpr int IO_FORMAT_NO_DESCRIPTOR = 6201;  // items left and no data descriptor to take them
 constexpr int IO_KIND_INTEGER = 6205;        // descriptor I given a non-integer item
@@ -77,6 +79,12 @@ void addEndStep(void (*step)());
 // A step taken before a failure report is written, so that the report can
 // say what it left (an unfinished report that could not be removed).
 void addBeforeReportStep(void (*step)());
+
+// Where a read of the console is in its input: the number of the line, or 0
+// for none to name. A failure of a read whose line is known (every one but
+// the end of input and a failed read, which no line holds) ends its message
+// line with " (riga n)".
+void setInputLineSource(int (*lineNumber)());
 
 // A check the normal end makes before its closing steps: it may still fail
 // the run (the screen output did not reach standard output).

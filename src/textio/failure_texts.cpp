@@ -13,6 +13,7 @@ std::string_view ioFailureText(int number) {
     case IO_REAL_SECOND_POINT: return "secondo punto decimale in un numero reale";
     case IO_REAL_SYNTAX: return "carattere non valido in un numero reale";
     case IO_REAL_OVERFLOW: return "numero reale troppo grande";
+    case IO_FRACTION_ZERO_DENOMINATOR: return "denominatore nullo in una frazione";
     case IO_FORMAT_SYNTAX: return "formato non valido";
     case IO_FORMAT_NO_DESCRIPTOR: return "formato senza descrittore di dati";
     case IO_KIND_INTEGER: return "descrittore I per un dato non intero";

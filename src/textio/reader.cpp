@@ -5,6 +5,11 @@
 // lone comma is a null value that leaves its item as it was; a slash ends the
 // read; "r*value" repeats a value. Whatever stands on the line after the last
 // value is dropped when the statement ends, so every read starts on a new line.
+// Two forms are read as users write numbers: a comma between two digits of a
+// number that has no point yet is its decimal point ("0,5" is 0.5, and "3,5"
+// for an integer is refused like "3.5"), and in a real value a slash directly
+// followed by a number is a fraction bar ("1/3"); both in a read of one item,
+// where no list of values is expected.
 #include "textio/reader.h"
 
 #include <cstring>
@@ -25,8 +30,10 @@ struct Token {
   char text[TOKEN_LIMIT];
   int length = 0;
   bool tooLong = false;
-  bool read = false;   // a real converted where it stood: value holds it, text nothing
+  bool decimalComma = false;  // the number being cut (p or q of a fraction) has one
+  bool read = false;   // a real converted where it stood: value and typed hold it, text nothing
   double value = 0.0;
+  TypedValue typed;
   void add(char c) {
     if (length < TOKEN_LIMIT) text[length++] = c;
     else tooLong = true;
@@ -49,6 +56,10 @@ struct ReadState {
   bool slashSeen = false;
   int repeatsLeft = 0;       // further items the last value fills
   Token repeated;
+  // A read of one value, as every read of the program is: a comma can only be
+  // a decimal comma and a slash a fraction bar there, where no list of values
+  // is expected.
+  bool oneValue = false;
 };
 
 // The characters that are simply part of a token wherever they stand: all but
@@ -69,7 +80,43 @@ constexpr PlainCharacters PLAIN = plainCharacters();
 
 bool plain(char c) { return PLAIN.plain[static_cast<unsigned char>(c)]; }
 
-bool separates(char c) { return c == ' ' || c == '\t' || c == ',' || c == '/' || c == '\r' || c == '\n'; }
+// What may follow a plain decimal read where it stands: a comma or a slash
+// after it may make it a decimal comma or a fraction bar, which the general
+// road decides.
+bool endsPlainValue(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The byte k places after the one just taken from the line, looking into the
+// rest of a long line when the piece held ends first; a line end beyond the
+// line or the input.
+char peek(const KeyboardLine& line, int k) {
+  int at = line.position + k;
+  if (at < line.count) return line.bytes[at];
+  char c = '\n';
+  if (!line.complete) peekBeyondPiece(at - line.count, c);
+  return c;
+}
+
+// The token so far, after its last fraction bar, is an optional sign and
+// digits: a number with no point, no exponent and no base yet.
+bool digitsSoFar(const Token& t) {
+  int k = t.length;
+  while (k > 0 && isDigit(t.text[k - 1])) --k;
+  if (k == t.length) return false;  // it must end in a digit
+  if (k > 0 && (t.text[k - 1] == '+' || t.text[k - 1] == '-')) --k;
+  return k == 0 || t.text[k - 1] == '/';
+}
+
+// Does a number start after the slash just taken: a digit, or a sign or a
+// point before one?
+bool numberFollows(const KeyboardLine& line) {
+  int k = 0;
+  char c = peek(line, k);
+  if (c == '+' || c == '-') c = peek(line, ++k);
+  if (c == '.') c = peek(line, ++k);
+  return isDigit(c);
+}
 
 void convertInteger(const Token& t, std::int32_t& value) {
   readIntegerToken(t.view(), value);
@@ -79,6 +126,7 @@ void convertInteger(const Token& t, std::int32_t& value) {
 void convert(const Token& t, const InputItem& item) {
   if (t.read) {  // only ever for a real item
     *item.real = t.value;
+    if (item.typed != nullptr) *item.typed = t.typed;
     return;
   }
   if (t.length == 0 && !t.tooLong) return;  // a null value: the item keeps its value
@@ -86,7 +134,8 @@ void convert(const Token& t, const InputItem& item) {
     convertInteger(t, *item.integer);
   } else {
     if (t.tooLong) failIo(IO_REAL_SYNTAX);
-    readRealToken(t.view(), *item.real);
+    TypedValue typed;
+    readRealToken(t.view(), *item.real, item.typed != nullptr ? *item.typed : typed);
   }
 }
 
@@ -97,6 +146,7 @@ void convert(const Token& t, const InputItem& item) {
 int scanValue(ReadState& s, Token& t, bool realItem) {
   t.length = 0;
   t.tooLong = false;
+  t.decimalComma = false;
   t.read = false;
   bool started = false;  // a token, or a repeat count, has begun
   int repeat = 1;
@@ -109,7 +159,8 @@ int scanValue(ReadState& s, Token& t, bool realItem) {
       int start = line.position - 1, k = line.position, count = line.count;
       const char* end = nullptr;
       if (realItem && !started && line.complete &&
-          readPlainReal(line.bytes + start, line.bytes + count, t.value, end) && separates(*end)) {
+          readPlainReal(line.bytes + start, line.bytes + count, t.value, end) && endsPlainValue(*end)) {
+        typedOfPlainReal(line.bytes + start, end, t.typed);
         line.position = static_cast<int>(end - line.bytes);
         t.read = true;
         started = true;
@@ -134,6 +185,18 @@ int scanValue(ReadState& s, Token& t, bool realItem) {
       break;
     }
     if (c == ',') {
+      if (s.oneValue && !t.tooLong && digitsSoFar(t) && isDigit(peek(line, 0))) {  // "0,5": a decimal comma
+        t.add('.');
+        t.decimalComma = true;
+        continue;
+      }
+      // "1,5,3": a list typed without blanks, or a number with thousands
+      // marks? Neither reading is safe: the comma stays in the token, which
+      // its conversion refuses.
+      if (t.decimalComma && isDigit(t.text[t.length - 1]) && isDigit(peek(line, 0))) {
+        t.add(',');
+        continue;
+      }
       if (!started && s.lastSeparator == ' ') {  // "5 ,6": one separator
         s.lastSeparator = ',';
         continue;
@@ -142,6 +205,11 @@ int scanValue(ReadState& s, Token& t, bool realItem) {
       break;
     }
     if (c == '/') {
+      if (s.oneValue && realItem && t.length > 0 && numberFollows(line)) {  // "1/3": a fraction bar
+        t.add('/');
+        t.decimalComma = false;
+        continue;
+      }
       s.slashSeen = true;
       break;
     }
@@ -154,6 +222,7 @@ int scanValue(ReadState& s, Token& t, bool realItem) {
       counted = true;
       started = true;
       t.length = 0;
+      t.decimalComma = false;
       continue;
     }
     if ((c == '\'' || c == '(') && t.length == 0) failIo(IO_QUOTED_FOR_NUMBER);
@@ -164,16 +233,17 @@ int scanValue(ReadState& s, Token& t, bool realItem) {
 }
 
 // A plain decimal after blanks at the start of [first, last), up to a
-// separator before last: its value and where it ends, or false with value
-// untouched.
+// separator before last: its value and where it starts and ends, or false
+// with value untouched.
 [[gnu::always_inline]] inline bool plainRealAtStart(const char* first, const char* last, double& value,
-                                                    const char*& end) {
+                                                    const char*& start, const char*& end) {
   const char* p = first;
   while (p < last && (*p == ' ' || *p == '\t')) ++p;
   double v = 0.0;
   if (p == last || !plain(*p) || !readPlainReal(p, last, v, end)) return false;
-  if (end == last || !separates(*end)) return false;  // more of the token, or the bytes held end in it
+  if (end == last || !endsPlainValue(*end)) return false;  // more of the token, or the bytes held end in it
   value = v;
+  start = p;
   return true;
 }
 
@@ -183,14 +253,16 @@ int scanValue(ReadState& s, Token& t, bool realItem) {
 // road would. A line that the read-ahead holds whole is read there, in place,
 // and taken only once its value is. False, with nothing of the line taken
 // (the keyboard line may hold it, from its start), otherwise.
-bool readWholeReal(double& target) {
+bool readWholeReal(double& target, TypedValue* typed) {
   const char* first = nullptr;
   const char* last = nullptr;
+  const char* start = nullptr;
   const char* end = nullptr;
   const char* lineEnd = nullptr;
   heldBytes(first, last);
   double v = 0.0;
-  if (plainRealAtStart(first, last, v, end) && heldLineEnd(end, lineEnd)) {
+  if (plainRealAtStart(first, last, v, start, end) && heldLineEnd(end, lineEnd)) {
+    if (typed != nullptr) typedOfPlainReal(start, end, *typed);  // before the line is taken: it may move
     takeHeldLine(lineEnd);
     target = v;
     return true;
@@ -200,7 +272,9 @@ bool readWholeReal(double& target) {
   KeyboardLine& line = keyboardLine();
   nextKeyboardLine();
   if (!line.complete) return false;  // a piece of a long line: the value may go on in the next
-  return plainRealAtStart(line.bytes, line.bytes + line.count, target, end);
+  if (!plainRealAtStart(line.bytes, line.bytes + line.count, target, start, end)) return false;
+  if (typed != nullptr) typedOfPlainReal(start, end, *typed);
+  return true;
 }
 
 // The general road of a read statement: any items, null values, repeat
@@ -208,6 +282,7 @@ bool readWholeReal(double& target) {
 // buffers are no part of the frame of an element's read.
 [[gnu::noinline]] void readItems(std::span<const InputItem> items) {
   ReadState s;
+  s.oneValue = items.size() == 1;
   Token t;
   for (const InputItem& item : items) {
     if (s.repeatsLeft > 0) {
@@ -231,7 +306,8 @@ void listDirectedRead(std::span<const InputItem> items) {
   ensureConsoleOpen();
   noteConsoleStatement(IoStatement::READ);
   startReadStatement();  // below the prompt, with a fresh line
-  if (items.size() != 1 || items[0].real == nullptr || !readWholeReal(*items[0].real)) readItems(items);
+  if (items.size() != 1 || items[0].real == nullptr || !readWholeReal(*items[0].real, items[0].typed))
+    readItems(items);
   endReadStatement();
 }
 

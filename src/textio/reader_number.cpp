@@ -7,10 +7,13 @@
 // reads as it stands, with no digit to ignore, goes to it directly.
 #include "textio/reader_number.h"
 
+#include <bit>
 #include <charconv>
+#include <cstring>
 
 #include "textio/failure.h"
 #include "textio/library_gaps.h"
+#include "textio/nearest_quotient.h"
 
 namespace korap {
 
@@ -43,6 +46,7 @@ bool isExponentLetter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 
 // the power of ten that scales them as an integer.
 struct Mantissa {
   char digits[SIGNIFICANT_DIGITS];
+  std::uint64_t value = 0;  // the kept digits as an integer, below 10^18
   int kept = 0;
   int scale = 0;         // value = digits x 10^scale
   bool anyDigit = false;  // some digit typed, zero or not
@@ -68,6 +72,7 @@ void readMantissa(std::string_view t, size_t& k, Mantissa& m) {
     }
     if (m.kept < SIGNIFICANT_DIGITS) {
       m.digits[m.kept++] = c;
+      m.value = m.value * 10 + static_cast<std::uint64_t>(c - '0');
       if (point) --m.scale;
     } else if (!point) {
       ++m.scale;  // an ignored digit before the point still counts for the magnitude
@@ -112,6 +117,129 @@ double nearestDouble(const Mantissa& m, int scale) {
     return 0.0;  // below the smallest denormal: zero, without failure
   }
   return value;
+}
+
+// A real number of the token syntax read whole: its sign, kept digits and
+// exponent, or a failure.
+struct Decimal {
+  bool negative = false;
+  Mantissa m;
+  int exponent = 0;
+};
+
+void readDecimal(std::string_view t, Decimal& x) {
+  size_t k = 0;
+  if (k < t.size() && (t[k] == '+' || t[k] == '-')) x.negative = t[k++] == '-';
+  readMantissa(t, k, x.m);
+  x.exponent = readExponent(t, k);
+}
+
+// "p/q": each part a real of the token syntax, the quotient rounded once from
+// their exact decimals; a second bar is a character left over in q.
+void readFraction(std::string_view p, std::string_view q, double& value, TypedValue& typed) {
+  Decimal a, b;
+  readDecimal(p, a);
+  readDecimal(q, b);
+  if (b.m.kept == 0) failIo(IO_FRACTION_ZERO_DENOMINATOR);
+  if (a.m.kept == 0) {  // "0/5", "-0/5": 0.0, never a negative zero
+    value = 0.0;
+    typed = TypedValue{};
+    return;
+  }
+  TypedValue t{a.m.value, a.m.scale + a.exponent, b.m.value, b.m.scale + b.exponent, a.negative != b.negative};
+  nearestQuotient(t, value);
+  typed = t;
+}
+
+// Eight digits at p, read as one number at once where the bytes of a word
+// are in text order; a plain loop elsewhere.
+bool eightDigits(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  constexpr std::uint64_t HIGH = 0xF0F0F0F0F0F0F0F0u;
+  // Each byte is 0x30 to 0x39: its high half 3, and adding 6 leaves it 3.
+  return ((w & HIGH) | (((w + 0x0606060606060606u) & HIGH) >> 4)) == 0x3333333333333333u;
+}
+
+std::uint64_t valueOfEightDigits(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  w -= 0x3030303030303030u;
+  w = w * 10 + (w >> 8);  // pairs of digits
+  constexpr std::uint64_t PAIRS = 0x000000FF000000FFu;
+  return (((w & PAIRS) * (100 + (1000000ull << 32))) + (((w >> 16) & PAIRS) * (1 + (10000ull << 32)))) >> 32;
+}
+
+// The digits from p on, added to v; p ends after them and count grows by
+// their number. Past 19 digits v is no longer exact, which the caller checks.
+void addDigits(const char*& p, const char* end, std::uint64_t& v, int& count) {
+  if constexpr (std::endian::native == std::endian::little) {
+    while (end - p >= 8 && eightDigits(p)) {
+      v = v * 100000000u + valueOfEightDigits(p);
+      p += 8;
+      count += 8;
+    }
+  }
+  for (; p < end && isDigit(*p); ++p, ++count) v = v * 10 + static_cast<std::uint64_t>(*p - '0');
+}
+
+// The typed value of the plain decimal [p, end) after its sign, which
+// readPlainReal has taken: digits with at most one point, then perhaps E or e,
+// a sign and digits. Up to 19 digits in all, of which at most 18 significant,
+// they are the integer P as they stand, leading zeros included; a longer
+// mantissa keeps its first 18 significant digits digit by digit.
+void typedOfPlain(const char* p, const char* end, bool negative, TypedValue& typed) {
+  constexpr std::uint64_t TEN_TO_18 = 1000000000000000000u;
+  const char* mantissa = p;
+  std::uint64_t digits = 0;
+  int count = 0, scale = 0;
+  addDigits(p, end, digits, count);
+  if (p < end && *p == '.') {
+    ++p;
+    int before = count;
+    addDigits(p, end, digits, count);
+    scale = before - count;
+  }
+  if (count > 19 || digits >= TEN_TO_18) {  // more digits than are kept, perhaps
+    digits = 0;
+    scale = 0;
+    int kept = 0;
+    bool point = false;
+    for (p = mantissa; p < end; ++p) {
+      char c = *p;
+      if (c == '.') {
+        point = true;
+        continue;
+      }
+      if (!isDigit(c)) break;
+      if (kept == 0 && c == '0') {
+        scale -= point;
+        continue;
+      }
+      if (kept < SIGNIFICANT_DIGITS) {
+        digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+        ++kept;
+        scale -= point;
+      } else {
+        scale += !point;
+      }
+    }
+  }
+  int e = 0;
+  bool negativeExponent = false;
+  if (p < end) {  // the exponent letter
+    ++p;
+    if (*p == '+' || *p == '-') negativeExponent = *p++ == '-';
+    for (; p < end; ++p) {
+      e = e * 10 + (*p - '0');
+      if (e > EXPONENT_LIMIT) e = EXPONENT_LIMIT;
+    }
+  }
+  typed.P = digits;
+  typed.PEXP = scale + (negativeExponent ? -e : e);
+  typed.Q = 1;
+  typed.QEXP = 0;
+  typed.negative = negative;
 }
 
 }  // namespace
@@ -176,27 +304,37 @@ bool readPlainReal(const char* first, const char* last, double& value, const cha
   return true;
 }
 
-void readRealToken(std::string_view t, double& value) {
+void typedOfPlainReal(const char* first, const char* end, TypedValue& typed) {
+  bool negative = *first == '-';
+  if (*first == '+' || *first == '-') ++first;
+  typedOfPlain(first, end, negative, typed);
+}
+
+void readRealToken(std::string_view t, double& value, TypedValue& typed) {
   if (t.size() > static_cast<size_t>(REAL_TOKEN_LIMIT)) failIo(IO_REAL_SYNTAX);
+  size_t bar = t.find('/');
+  if (bar != std::string_view::npos) {
+    readFraction(t.substr(0, bar), t.substr(bar + 1), value, typed);
+    return;
+  }
   const char* last = t.data() + t.size();
   const char* end = nullptr;
   double plain = 0.0;
   if (readPlainReal(t.data(), last, plain, end) && end == last) {  // the whole token?
     value = plain;
+    typedOfPlainReal(t.data(), end, typed);
     return;
   }
-  size_t k = 0;
-  bool negative = false;
-  if (k < t.size() && (t[k] == '+' || t[k] == '-')) negative = t[k++] == '-';
-  Mantissa m;
-  readMantissa(t, k, m);
-  int exponent = readExponent(t, k);
-  if (m.kept == 0) {  // no digit but zeros, or none at all: "+", ".", "-0.0", "e5"
-    value = 0.0;      // never a negative zero
+  Decimal x;
+  readDecimal(t, x);
+  if (x.m.kept == 0) {  // no digit but zeros, or none at all: "+", ".", "-0.0", "e5"
+    value = 0.0;        // never a negative zero
+    typed = TypedValue{};
     return;
   }
-  double v = nearestDouble(m, m.scale + exponent);
-  value = negative && v != 0.0 ? -v : v;  // a negative value that underflows is zero, not -0
+  double v = nearestDouble(x.m, x.m.scale + x.exponent);
+  value = x.negative && v != 0.0 ? -v : v;  // a negative value that underflows is zero, not -0
+  typed = TypedValue{x.m.value, x.m.scale + x.exponent, 1, 0, x.negative};  // underflowed or not
 }
 
 }  // namespace korap

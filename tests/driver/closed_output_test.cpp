@@ -74,7 +74,7 @@ TEST(ClosedOutput, FailureIsStillReported) {
     options.stdoutBrokenPipe = !closed;
     ChildResult r = runKorap("2\n1\nabc\n", dir.path(), options);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, ioReport(IO_REAL_SYNTAX, "READ", "CON"));
+    EXPECT_EQ(r.err, ioReport(IO_REAL_SYNTAX, "READ", "CON", 3));
     EXPECT_FALSE(fileExists(dir.file("matrice.dae")));
   }
 }

@@ -56,12 +56,14 @@ inline Reference referenceRun(const std::string& input) {
   return {r.out, readFile(dir.file("matrice.dae")), readFile(dir.file("matrice.tri"))};
 }
 
-// The report of an input/output failure, byte for byte.
-inline std::string ioReport(int number, const std::string& statement, const std::string& unit) {
+// The report of an input/output failure, byte for byte; a read of a file or a
+// pipe names the line it failed on (line, 0 for none).
+inline std::string ioReport(int number, const std::string& statement, const std::string& unit, int line = 0) {
   char code[8];
   std::snprintf(code, sizeof code, "F%04d", number);
+  std::string where = line > 0 ? " (riga " + std::to_string(line) + ")" : "";
   return "\r\nrun-time error " + std::string(code) + ": " + statement + "(" + unit + ")\r\n- " +
-         std::string(ioFailureText(number)) + "\r\n";
+         std::string(ioFailureText(number)) + where + "\r\n";
 }
 
 // Runs korap in dir through /bin/sh, which first runs the commands in before

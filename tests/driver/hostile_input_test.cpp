@@ -27,8 +27,8 @@ std::string randomBytes(size_t n, unsigned seed) {
 }
 
 // number 0: the run finished as the clean reference run did; otherwise it ended
-// at a read with that failure, before any report was written.
-void expectOutcome(const ChildResult& r, const TempDir& dir, int number, const Reference& ref) {
+// at a read of the given line with that failure, before any report was written.
+void expectOutcome(const ChildResult& r, const TempDir& dir, int number, int line, const Reference& ref) {
   if (number == 0) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
@@ -36,7 +36,7 @@ void expectOutcome(const ChildResult& r, const TempDir& dir, int number, const R
     EXPECT_EQ(readFile(dir.file("matrice.tri")), ref.tri);
   } else {
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, ioReport(number, "READ", "CON"));
+    EXPECT_EQ(r.err, ioReport(number, "READ", "CON", line));
     EXPECT_FALSE(fileExists(dir.file("matrice.dae")));
   }
 }
@@ -74,13 +74,15 @@ TEST(HostileInput, MegabyteLine) {
     const char* what;
     std::string input;
     int number;  // 0: the run must finish as a clean run of order 2
+    int line;    // the line a failure names
   } cases[] = {
-      {"order followed by a megabyte of blanks", "2" + MB_BLANKS + "\n" + rest, 0},
-      {"a megabyte of blanks before the order", MB_BLANKS + "2\n" + rest, 0},
-      {"an element whose line goes on for a megabyte", "2\n" + lines[1] + "," + MB_DIGITS + "x\n" + from(2), 0},
-      {"an order of a megabyte of digits", MB_DIGITS + "\n" + rest, IO_INTEGER_OVERFLOW},
-      {"an element of a megabyte of digits", "2\n" + MB_DIGITS + "\n" + rest, IO_REAL_SYNTAX},
-      {"a megabyte line without any line end", MB_BLANKS, IO_END_OF_INPUT},
+      {"order followed by a megabyte of blanks", "2" + MB_BLANKS + "\n" + rest, 0, 0},
+      {"a megabyte of blanks before the order", MB_BLANKS + "2\n" + rest, 0, 0},
+      {"an element whose line goes on for a megabyte", "2\n" + lines[1] + ", " + MB_DIGITS + "x\n" + from(2), 0, 0},
+      {"an order of a megabyte of digits", MB_DIGITS + "\n" + rest, IO_INTEGER_OVERFLOW, 1},
+      {"an element of a megabyte of digits", "2\n" + MB_DIGITS + "\n" + rest, IO_REAL_SYNTAX, 2},
+      {"an element after a megabyte line", "2" + MB_BLANKS + "\nuno\n" + rest, IO_REAL_SYNTAX, 2},
+      {"a megabyte line without any line end", MB_BLANKS, IO_END_OF_INPUT, 0},
   };
   Reference ref = referenceRun(wholeRun(2));
   for (const Case& c : cases) {
@@ -89,7 +91,7 @@ TEST(HostileInput, MegabyteLine) {
     auto start = std::chrono::steady_clock::now();
     ChildResult r = runKorap(c.input, dir.path());
     EXPECT_LT(secondsSince(start), QUICK_SECONDS);
-    expectOutcome(r, dir, c.number, ref);
+    expectOutcome(r, dir, c.number, c.line, ref);
   }
 }
 
@@ -102,22 +104,23 @@ TEST(HostileInput, NulBytes) {
     const char* what;
     std::string input;
     int number;  // 0: the run must finish as a clean run of order 2
+    int line;    // the line a failure names
   } cases[] = {
-      {"nothing but NULs", "\0\0\0\0"s, IO_END_OF_INPUT},
-      {"a NUL after the order", "2\0\n"s, IO_INTEGER_SYNTAX},
-      {"a NUL before the order", "\0"s "2\n"s, IO_INTEGER_SYNTAX},
-      {"an element that is a NUL", "2\n\0\n"s, IO_REAL_SYNTAX},
-      {"an element with a NUL inside", "2\n1\0"s "5\n"s, IO_REAL_SYNTAX},
-      {"NULs after a whole run", whole + "\0\0\0"s, 0},
+      {"nothing but NULs", "\0\0\0\0"s, IO_END_OF_INPUT, 0},
+      {"a NUL after the order", "2\0\n"s, IO_INTEGER_SYNTAX, 1},
+      {"a NUL before the order", "\0"s "2\n"s, IO_INTEGER_SYNTAX, 1},
+      {"an element that is a NUL", "2\n\0\n"s, IO_REAL_SYNTAX, 2},
+      {"an element with a NUL inside", "2\n1\0"s "5\n"s, IO_REAL_SYNTAX, 2},
+      {"NULs after a whole run", whole + "\0\0\0"s, 0, 0},
       {"a whole run whose last line ends in NULs instead of its line end",
-       whole.substr(0, whole.size() - 2) + "\0\0"s, 0},
+       whole.substr(0, whole.size() - 2) + "\0\0"s, 0, 0},
   };
   Reference ref = referenceRun(whole);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     ChildResult r = runKorap(c.input, dir.path());
-    expectOutcome(r, dir, c.number, ref);
+    expectOutcome(r, dir, c.number, c.line, ref);
   }
 }
 

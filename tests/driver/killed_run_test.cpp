@@ -207,7 +207,9 @@ TEST(KilledRun, OutOfMemoryIsReportedAndLeavesNothing) {
     TempDir dir;
     plantEarlierReports(dir);
     ChildResult r = runKorapThroughShell("ulimit -v " + std::to_string(kb), "", input, dir.path());
-    if (r.status == 127) continue;  // the loader could not map the program
+    // The loader could not map the program, or the system could not map its
+    // static storage and killed it before its first instruction (no output).
+    if (r.status == 127 || (r.status == 128 + SIGSEGV && r.out.empty())) continue;
     SCOPED_TRACE("limit " + std::to_string(kb) + " kB");
     ranThrough = r.status == 0;
     if (r.status == 1) {

@@ -3,8 +3,8 @@
 // clears a pivot the first pass kept (the report and the screen then show
 // different matrices, and the warning appears), the bounded tolerance rule,
 // under which large determinants are neither judged unstable nor overflow, and
-// the passes' agreement test, which warns when the second pass's determinant
-// strays from the first one's and the first stands clear of rounding noise.
+// passes that disagree, where the warning then says whether the second pass's
+// determinant is right for the matrix as typed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -173,10 +173,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Rows (2^-20, 2^-50), (2^20, 1). The first pass eliminates 2^-50 above the
         // pivot 1: D1 = 2^-20 - 2^-30, the exact determinant. The second pass's
-        // tolerance, 160000 x 2^-64, replaces 2^-50 by zero instead: DET = 2^-20, off
-        // by 2^-10, far beyond 2^-20 of D1, and D1 ~ 2^-10 x H stands clear of noise.
+        // tolerance, 160000 x 2^-64, replaces 2^-50 by zero instead: DET = 2^-20, far
+        // beyond 2^-20 of D1, but within 2^-10 (9.8e-4) of the determinant: right,
+        // and not warned.
         AgreementRun{"SecondPassDropsAnElement", "2\n9.5367431640625e-07\n1048576\n8.8817841970012523e-16\n1\n\n",
-                     "  9.536743164062500E-007", "  8.673617379884035E-015", true,
+                     "  9.536743164062500E-007", "  8.673617379884035E-015", false,
                      "   .953674316406250000D-06", "   .867361737988403500D-14"},
         // 5e-15 x rows (2, 1), (1, 2): a well-conditioned matrix at a small scale. The
         // element 5e-15 above the pivot 1e-14 lies below the second tolerance, so
@@ -185,9 +186,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "  8.673617379884035E-015", true, "   .100000000000000000D-27", "   .867361737988403500D-14"},
         // Rows (1, 2^-50), (c, 1): D1 = 1 - c x 2^-50, DET = 1. For c = 2^31 the
         // passes differ by 2^-19 of D1, for c = 2^29 by 2^-21: the limit 2^-20 lies
-        // between them.
+        // between them. Above it the determinant is decided exactly: 1 is within
+        // 1.9e-6 of it, right, and not warned.
         AgreementRun{"GapAboveTheLimit", "2\n1\n2147483648\n8.8817841970012523e-16\n1\n\n",
-                     "       1.000000000000000", "  8.673617379884035E-015", true, d2618(1),
+                     "       1.000000000000000", "  8.673617379884035E-015", false, d2618(1),
                      "   .867361737988403500D-14"},
         AgreementRun{"GapBelowTheLimit", "2\n1\n536870912\n8.8817841970012523e-16\n1\n\n",
                      "       1.000000000000000", "  8.673617379884035E-015", false, d2618(1),
@@ -199,14 +201,15 @@ INSTANTIATE_TEST_SUITE_P(
         // pass's error bound vouches for D1 (exactly 2^-51 + 2^-102 here) and the
         // 1-norm condition of the matrix, about 9.0e15, lies below 1e16: a 0 for the
         // determinant 2^-51 is wrong and warned (by the first pass's error bound, as
-        // in the Trust runs below). For k = 52 the condition is about 1.8e16: the
-        // matrix is singular to working precision, and its 0 stays unwarned.
+        // in the Trust runs below). For k = 52 (typed 1.0000000000000002) the
+        // condition is about 1.8e16, but the determinant as typed, 2e-16, is not 0:
+        // its 0 is wrong, and warned.
         AgreementRun{"AboveTheNoiseLevel", "2\n1\n1\n1\n1.0000000000000036\n\n", "  0.000000000000000E+000",
                      "  8.673617379884035E-015", true, d2618(0), "   .867361737988403500D-14"},
         AgreementRun{"AtTheNoiseLevel", "2\n1\n1\n1\n1.0000000000000004\n\n", "  0.000000000000000E+000",
                      "  8.673617379884035E-015", true, d2618(0), "   .867361737988403500D-14"},
         AgreementRun{"SingularToWorkingPrecision", "2\n1\n1\n1\n1.0000000000000002\n\n",
-                     "  0.000000000000000E+000", "  8.673617379884035E-015", false, d2618(0),
+                     "  0.000000000000000E+000", "  8.673617379884035E-015", true, d2618(0),
                      "   .867361737988403500D-14"},
         // An exactly singular matrix: whatever the first pass leaves, no warning.
         AgreementRun{"ExactlySingular", "2\n1\n3\n2\n6\n\n", "  0.000000000000000E+000",
@@ -273,6 +276,14 @@ std::string diagonal(int n, const std::string& value) {
   return typed(rows);
 }
 
+// The diagonal matrix of the given elements, then count more of value.
+std::string diagonalOf(std::vector<std::string> elements, int count, const std::string& value) {
+  for (int k = 0; k < count; ++k) elements.push_back(value);
+  std::vector<std::vector<std::string>> rows(elements.size(), std::vector<std::string>(elements.size(), "0"));
+  for (size_t i = 0; i < elements.size(); ++i) rows[i][i] = elements[i];
+  return typed(rows);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Runs, Trust,
     ::testing::Values(
@@ -311,7 +322,28 @@ INSTANTIATE_TEST_SUITE_P(
                  "       4.000000000000000", "  2.602085213965211E-018", false},
         // An exactly singular matrix shown as 0.
         TrustRun{"ExactlySingular", typed({{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}}),
-                 "  0.000000000000000E+000", "  4.391018798566293E-014", false}),
+                 "  0.000000000000000E+000", "  4.391018798566293E-014", false},
+        // Rows of sizes from 1e-12 to 1e11, the determinant (-0.07607962324173316)
+        // a cancellation of two terms near 2.1: right to 2e-15. The estimate row
+        // by row lets each row's largest element stand for all of its elements and
+        // would not vouch; the sum element by element does.
+        TrustRun{"RowsOfVeryDifferentSizes",
+                 typed({{"5661853.896546276", "-3.5070457741664684e-07", "-676846041262.9879"},
+                        {"-2.8600832461730048e-12", "-0.008039298773052591", "0.00021321322408737463"},
+                        {"4.002582174773636e-10", "-0.0017446077621852693", "1.778610395389814e-08"}}),
+                 " -7.607962324173330E-002", "  4.391018798566293E-014", false},
+        // diag(1e300, 1e300, 1e-6 x 97): the partial product 1e600 lies beyond
+        // the doubles, the determinant 1e18 does not (each step rounded to 53 bits).
+        TrustRun{"PartialProductBeyondTheRange", diagonalOf(std::vector<std::string>(2, "1e300"), 97, "1e-6"),
+                 "  9.999999999999964E+017", "  5.207401404614537E-008", false},
+        // diag(1e300, 1e300, 1e-300, 1e-300), determinant 1: both passes take
+        // 1e-300 for zero (at or below their tolerance), and 0 is shown, warned.
+        TrustRun{"TinyPivotsAfterHugeOnes", diagonalOf({"1e300", "1e300", "1e-300", "1e-300"}, 0, ""),
+                 "  0.000000000000000E+000", "  1.387778780781446E-013", true},
+        // Rows (-1, 0), (-1e308, 1e-308), the determinant -1e-308 a subnormal:
+        // shown as 0 (the pivot 1e-308 is at or below both tolerances), warned.
+        TrustRun{"SubnormalDeterminant", "2\n-1\n-1e308\n0\n1e-308\n\n", "  0.000000000000000E+000",
+                 "  8.673617379884035E-015", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "numeric/two_passes.h"
+#include "typed_doubles.h"
 
 namespace korap {
 namespace {
@@ -129,9 +130,10 @@ TEST(StabilityRule, BothLimits) {
 
 // Through the two passes: rows (2^-20, 2^-50), (2^20, 1). The first pass
 // eliminates 2^-50 and keeps the exact determinant 2^-20 - 2^-30; the second
-// pass's tolerance replaces it by zero and gives 2^-20. The second pass's
-// pivots are all usable, so the warning is the agreement test's alone.
-TEST(TwoPassesAgreement, WarnsWhenTheSecondPassStrays) {
+// pass's tolerance replaces it by zero and gives 2^-20. The passes disagree,
+// but 2^-20 is within 2^-10 (9.8e-4) of the determinant: right, and so not
+// warned.
+TEST(TwoPassesAgreement, AStrayWithinTheLimitIsRight) {
   SquareMatrix A, B;
   at(A, 1, 1) = 0x1p-20;
   at(A, 1, 2) = 0x1p-50;
@@ -139,11 +141,13 @@ TEST(TwoPassesAgreement, WarnsWhenTheSecondPassStrays) {
   at(A, 2, 2) = 1;
   double EPS = 0, TOL = 0, DET = 0;
   bool flag = false;
-  twoPasses(A, B, 2, EPS, TOL, DET, flag);
+  static TypedMatrix typed;
+  test::typedMatrixOf(A, 2, typed);
+  twoPasses(A, B, typed, 2, EPS, TOL, DET, flag);
   EXPECT_EQ(at(A, 1, 1), 0x1p-20 - 0x1p-30);
   EXPECT_EQ(at(B, 1, 1), 0x1p-20);
   EXPECT_EQ(DET, 0x1p-20);
-  EXPECT_TRUE(flag);
+  EXPECT_FALSE(flag);
 
   // With the element above the pivot at 2^-70, below 2^-64, both passes replace
   // it by zero and agree.
@@ -153,7 +157,8 @@ TEST(TwoPassesAgreement, WarnsWhenTheSecondPassStrays) {
   at(C, 2, 1) = 0x1p20;
   at(C, 2, 2) = 1;
   flag = false;
-  twoPasses(C, D, 2, EPS, TOL, DET, flag);
+  test::typedMatrixOf(C, 2, typed);
+  twoPasses(C, D, typed, 2, EPS, TOL, DET, flag);
   EXPECT_EQ(DET, 0x1p-20);
   EXPECT_FALSE(flag);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "numeric/two_passes.h"
+#include "typed_doubles.h"
 
 namespace korap {
 namespace {
@@ -82,6 +83,25 @@ TEST(FirstPassError, NearlySingularRows) {
   EXPECT_NEAR(b.condition, 0x1p54, 0x1p54 * 1e-6);
 }
 
+// Rows of sizes from 1e-12 to 1e11 whose determinant is a cancellation of two
+// terms near 2.1, right to 2e-15: the estimate row by row (about 1.5e17) does
+// not vouch, the sum element by element (a few hundred) does.
+TEST(FirstPassError, RowsOfVeryDifferentSizes) {
+  const Bound b = firstPassBound({{5661853.896546276, -3.5070457741664684e-07, -676846041262.9879},
+                                  {-2.8600832461730048e-12, -0.008039298773052591, 0.00021321322408737463},
+                                  {4.002582174773636e-10, -0.0017446077621852693, 1.778610395389814e-08}});
+  EXPECT_LT(b.kappa, 1e3);
+  EXPECT_LT(b.error, 1e-12);
+  EXPECT_EQ(b.condition, 0);
+}
+
+// Rows (-1, 0), (-1e308, 1e-308): the equilibration scales the zero by
+// 2^2047, beyond any double power of two; the pivot 1e-308 lies below 2^-64.
+TEST(FirstPassError, ZeroScaledBeyondTheDoubleRange) {
+  const Bound b = firstPassBound({{-1, 0}, {-1e308, 1e-308}});
+  EXPECT_EQ(b.error, INF);
+}
+
 struct RuleCase {
   const char* edge;
   double d1, d2, error, condition;
@@ -138,8 +158,8 @@ TEST(TrustRule, ThroughTheTwoPasses) {
       {"graded, second pass strays", {{0x1p-19, 0x1p-60}, {0x1p40, 1}}, 0x1p-19, true},
       // The determinant 2^-51 shown as 0, condition about 9.0e15.
       {"not singular to working precision, shown 0", {{1, 1}, {1, 1 + 0x1p-51}}, 0, true},
-      // Condition about 1.8e16: its 0 is as good as any.
-      {"singular to working precision, shown 0", {{1, 1}, {1, 1 + 0x1p-52}}, 0, false},
+      // Condition about 1.8e16, but the determinant 2^-52 is not 0: its 0 is wrong.
+      {"singular to working precision, shown 0", {{1, 1}, {1, 1 + 0x1p-52}}, 0, true},
       {"exactly singular, shown 0", {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, 0, false},
       {"well-posed", {{2, 1, 0}, {1, 2, 1}, {0, 1, 2}}, 4, false},
       {"well-posed, graded by powers of two", {{0x1p-39, 0x1p-20, 0}, {0x1p-20, 2, 0x1p20}, {0, 0x1p20, 0x1p41}}, 4,
@@ -153,7 +173,9 @@ TEST(TrustRule, ThroughTheTwoPasses) {
       for (int j = 0; j < n; ++j) at(A, i + 1, j + 1) = c.rows[i][j];
     double EPSout = 0, TOL = 0, DET = 0;
     bool flag = false;
-    twoPasses(A, B, n, EPSout, TOL, DET, flag);
+    static TypedMatrix typed;
+    test::typedMatrixOf(A, n, typed);
+    twoPasses(A, B, typed, n, EPSout, TOL, DET, flag);
     EXPECT_EQ(DET, c.det);
     EXPECT_EQ(flag, c.warned);
   }

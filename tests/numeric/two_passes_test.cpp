@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The two passes of a run: the copy, the first pass kept in A, the tolerance
-// rule, the first pass's flag discarded, the second pass's results in B, DET,
-// TOL and the flag.
+// rule, the first pass's flag discarded, the second pass's results in B, DET
+// and TOL, and the warning.
 #include "numeric/two_passes.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "fp_parts.h"
 #include "numeric/triangularize.h"
 #include "reference_determinant.h"
+#include "typed_doubles.h"
 
 namespace korap {
 namespace {
@@ -42,8 +43,9 @@ const RunCase RUNS[] = {
      {{0.25, 0, 0}, {1, 1, 0}, {1, 0, 4}}, {{0.25, 0, 0}, {1, 1, 0}, {1, 0, 4}}},
     {"passes differ: pivot 2^-50 small only in the second", 2, {{1, 0}, {0, 0x1p-50}}, 8.673617379884035e-15,
      0, true, {{1, 0}, {0, 0x1p-50}}, {{1, 0}, {0, 0}}},
+    // No pivot is small, but 0 is shown for the determinant 2^-52 + 2^-104: warned.
     {"first diagonal element small, never a pivot", 2, {{1, 1}, {1, 1 + 0x1p-52}}, 8.673617379884035e-15, 0,
-     false, {{0x1p-52, 0}, {1, 1 + 0x1p-52}}, {{0x1p-52, 0}, {1, 1 + 0x1p-52}}},
+     true, {{0x1p-52, 0}, {1, 1 + 0x1p-52}}, {{0x1p-52, 0}, {1, 1 + 0x1p-52}}},
     {"(1e-18): the only pivot small", 1, {{1e-18}}, 5.421010862427522e-16, 0, true, {{1e-18}}, {{0}}},
     {"(0)", 1, {{0}}, 5.421010862427522e-16, 0, false, {{0}}, {{0}}},
     {"the copy keeps -0.0", 2, {{1, 0}, {-0.0, 1}}, 160000 * EPS, 1, false, {{1, 0}, {-0.0, 1}},
@@ -80,11 +82,13 @@ TEST(TwoPasses, WorkedRuns) {
         }
       double EPSout = 0, TOL = 0, DET = 0;
       bool flag = flagIn;
-      twoPasses(A, B, r.n, EPSout, TOL, DET, flag);
+      static TypedMatrix typed;
+      test::typedMatrixOf(A, r.n, typed);
+      twoPasses(A, B, typed, r.n, EPSout, TOL, DET, flag);
       EXPECT_EQ(bitsOf(EPSout), bitsOf(EPS));
       EXPECT_EQ(TOL, r.tol);
       EXPECT_EQ(bitsOf(DET), bitsOf(r.det));
-      EXPECT_EQ(flag, r.flag);  // the second pass's alone
+      EXPECT_EQ(flag, r.flag);  // the warning: is DET wrong for the matrix?
       expectBlock(A, r.n, r.a, "A");
       expectBlock(B, r.n, r.b, "B");
       EXPECT_EQ(changedOutsideBlock(A, r.n, MAX_ORDER), "");
@@ -96,7 +100,8 @@ TEST(TwoPasses, WorkedRuns) {
 // The first pass eliminates 2^-60 above the pivot of column 3 and leaves the
 // tiny pivot -2^-70 in column 2, which it flags; the second pass's tolerance
 // just replaces 2^-60 by zero, so column 2 stays exactly zero and is not
-// flagged. The flag reported is the second pass's alone.
+// flagged. Neither flag is reported: the warning comes because 0 is shown for
+// the determinant -2^-70.
 TEST(TwoPasses, FirstPassFlagIsDiscarded) {
   SquareMatrix A, B;
   at(A, 1, 1) = 1.0;
@@ -112,9 +117,11 @@ TEST(TwoPasses, FirstPassFlagIsDiscarded) {
 
   double EPSout = 0, TOL = 0;
   flag = false;
-  twoPasses(A, B, 3, EPSout, TOL, DET, flag);
+  static TypedMatrix typed;
+  test::typedMatrixOf(A, 3, typed);
+  twoPasses(A, B, typed, 3, EPSout, TOL, DET, flag);
   EXPECT_EQ(TOL, 810000 * EPS);
-  EXPECT_FALSE(flag);
+  EXPECT_TRUE(flag);
   EXPECT_EQ(DET, 0);
   for (int k = 0; k < MAX_ORDER * MAX_ORDER; ++k)
     ASSERT_EQ(bitsOf(A.cell[k]), bitsOf(firstPassAlone.cell[k])) << "A is the first pass's, at " << k;
@@ -136,7 +143,9 @@ TEST(TwoPasses, RandomOrder40KeepsItsDeterminant) {
     }
   double EPSout = 0, TOL = 0, DET = 0;
   bool flag = false;
-  twoPasses(A, B, 40, EPSout, TOL, DET, flag);
+  static TypedMatrix typed;
+  test::typedMatrixOf(A, 40, typed);
+  twoPasses(A, B, typed, 40, EPSout, TOL, DET, flag);
   const double reference = test::referenceDeterminant(rows, 40);
   ASSERT_GT(std::fabs(reference), 1e3);  // the squared branch would have been taken
   EXPECT_EQ(TOL, 10000.0 * 40 * 40 * 40 * 40 * EPS);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Failure reports byte for byte with their exit statuses, from a whole process
-// (the console probe): one bad token per failure number of the keyboard reads,
+// (the console probe): one bad token per failure number of the keyboard reads
+// (a file's or a pipe's line named where one holds the bad value),
 // the floating-point failures, only the first of two failures reported, and on
 // a terminal the report in its place among what the screen showed before.
 #include <gtest/gtest.h>
@@ -34,19 +35,22 @@ TEST(FailureReport, OneBadKeyboardValuePerFailureNumber) {
     const char* text;
   };
   const Case cases[] = {
-      {"r ----->|i", "2147483648\n", IO_INTEGER_OVERFLOW, "numero intero fuori dai limiti"},
-      {"r ----->|i", "abc\n", IO_INTEGER_SYNTAX, "carattere non valido in un numero intero"},
-      {"r ---->|d", "..\n", IO_REAL_SECOND_POINT, "secondo punto decimale in un numero reale"},
-      {"r ---->|d", "abc\n", IO_REAL_SYNTAX, "carattere non valido in un numero reale"},
-      {"r ---->|d", "1e999\n", IO_REAL_OVERFLOW, "numero reale troppo grande"},
-      {"r ----->|i", "1#2#3\n", IO_BASE_SECOND_HASH, "secondo '#' in un numero con base"},
-      {"r ----->|i", "40#1\n", IO_BASE_RANGE, "base fuori dai limiti 2-36"},
+      {"r ----->|i", "2147483648\n", IO_INTEGER_OVERFLOW, "numero intero fuori dai limiti (riga 1)"},
+      {"r ----->|i", "abc\n", IO_INTEGER_SYNTAX, "carattere non valido in un numero intero (riga 1)"},
+      {"r ---->|d", "..\n", IO_REAL_SECOND_POINT, "secondo punto decimale in un numero reale (riga 1)"},
+      {"r ---->|d", "abc\n", IO_REAL_SYNTAX, "carattere non valido in un numero reale (riga 1)"},
+      {"r ---->|d", "1e999\n", IO_REAL_OVERFLOW, "numero reale troppo grande (riga 1)"},
+      {"r ---->|d", "1/0\n", IO_FRACTION_ZERO_DENOMINATOR, "denominatore nullo in una frazione (riga 1)"},
+      {"r ---->|d", "\n \n\t\n\r\nuno\n", IO_REAL_SYNTAX, "carattere non valido in un numero reale (riga 5)"},
+      {"r ---->|d", "\n\n\n\n-1/0,0\n", IO_FRACTION_ZERO_DENOMINATOR, "denominatore nullo in una frazione (riga 5)"},
+      {"r ----->|i", "1#2#3\n", IO_BASE_SECOND_HASH, "secondo '#' in un numero con base (riga 1)"},
+      {"r ----->|i", "40#1\n", IO_BASE_RANGE, "base fuori dai limiti 2-36 (riga 1)"},
       {"r ----->|D|i", "3\n", IO_KEYBOARD_FAILED, "lettura dalla tastiera non riuscita"},
       {"r ----->|i", "", IO_END_OF_INPUT, "fine dei dati in ingresso"},
       {"r ---->|d", "\x1a\r\n", IO_END_OF_INPUT, "fine dei dati in ingresso"},
-      {"r ----->|i", "0*7\n", IO_REPEAT_ZERO, "fattore di ripetizione nullo"},
-      {"r ----->|i", "2*3*4\n", IO_REPEAT_TWICE, "due fattori di ripetizione"},
-      {"r ---->|d", "'1.5'\n", IO_QUOTED_FOR_NUMBER, "testo o coppia tra parentesi al posto di un numero"},
+      {"r ----->|i", "0*7\n", IO_REPEAT_ZERO, "fattore di ripetizione nullo (riga 1)"},
+      {"r ----->|i", "2*3*4\n", IO_REPEAT_TWICE, "due fattori di ripetizione (riga 1)"},
+      {"r ---->|d", "'1.5'\n", IO_QUOTED_FOR_NUMBER, "testo o coppia tra parentesi al posto di un numero (riga 1)"},
   };
   for (const Case& c : cases) {
     ChildResult r = runProbe(c.steps, c.input);
@@ -83,7 +87,7 @@ TEST(FailureReport, NoLineOpenNoLineEndAfterTheReport) {
 TEST(FailureReport, OnlyTheFirstFailureIsReported) {
   ChildResult r = runProbe("r ----->|E|i", "abc\n");  // an end step fails once more
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, ioReport(IO_INTEGER_SYNTAX, "carattere non valido in un numero intero"));
+  EXPECT_EQ(r.err, ioReport(IO_INTEGER_SYNTAX, "carattere non valido in un numero intero (riga 1)"));
   EXPECT_EQ(r.out, "----->\r\n");
 }
 

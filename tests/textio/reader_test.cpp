@@ -40,7 +40,9 @@ const IntegerCase INTEGER_CASES[] = {
     {"   3   \n", 3, 0},
     {"\t3\n", 3, 0},
     {"3 4\n", 3, 0},                 // the rest of the line is dropped
-    {"3,4\n", 3, 0},
+    {"3,4\n", 0, IO_INTEGER_SYNTAX},   // a decimal comma: refused like "3.4"
+    {"3, 4\n", 3, 0},
+    {"3,\n", 3, 0},
     {"+3\n", 3, 0},
     {"-3\n", -3, 0},
     {"\n\n  \n3\n", 3, 0},           // empty lines and blank lines are no answer
@@ -124,7 +126,7 @@ struct RealCase {
 };
 
 const RealCase REAL_CASES[] = {
-    {"1,5\n", 1.0, 0},  // the comma parts values, it is no decimal mark
+    {"1, 5\n", 1.0, 0},  // a comma not between two digits parts values
     {"2.5E-3\n", 0.0025, 0},
     {"2.5e-3\n", 0.0025, 0},
     {"2.5d-3\n", 0.0025, 0},
@@ -227,6 +229,241 @@ TEST_F(Reader, RealTokens) {
   }
 }
 
+// ---- the value as typed, beside the double --------------------------------
+
+struct TypedCase {
+  const char* input;
+  double value;  // compared bit for bit
+  TypedValue typed;
+};
+
+// A typed value written out, so that two compare whole and show what differs.
+std::string shown(const TypedValue& t) {
+  return (t.negative ? "-" : "+") + std::to_string(t.P) + "e" + std::to_string(t.PEXP) + "/" + std::to_string(t.Q) +
+         "e" + std::to_string(t.QEXP);
+}
+
+constexpr TypedValue typedAs(std::uint64_t p, std::int32_t pexp, bool negative = false) {
+  return {p, pexp, 1, 0, negative};
+}
+
+const TypedValue UNTOUCHED = {42, 7, 3, -2, true};  // what a null value must leave in place
+
+const TypedCase TYPED_CASES[] = {
+    {"2.5\n", 2.5, typedAs(25, -1)},                 // the plain road
+    {"  -17.25e0 8\n", -17.25, typedAs(1725, -2, true)},
+    {"1.5e3\n", 1500.0, typedAs(15, 2)},
+    {"0.000120\n", 0.00012, typedAs(120, -6)},       // trailing zeros are digits like others
+    {"100\n", 100.0, typedAs(100, 0)},
+    {"2.5d-3\n", 0.0025, typedAs(25, -4)},           // the longer road
+    {"2.5-3\n", 0.0025, typedAs(25, -4)},
+    {"-3.\n", -3.0, typedAs(3, 0, true)},
+    {"+.5\n", 0.5, typedAs(5, -1)},
+    {"1e-400\n", 0.0, typedAs(1, -400)},             // underflows: the digits stay
+    {"-1e-400\n", 0.0, typedAs(1, -400, true)},
+    {"2.47e-324\n", 0.0, typedAs(247, -326)},
+    {"0\n", 0.0, TypedValue{}},
+    {"-0\n", 0.0, TypedValue{}},
+    {"-0.0e5\n", 0.0, TypedValue{}},
+    {".\n", 0.0, TypedValue{}},
+    // Beyond 18 significant digits the rest is ignored, as for the double;
+    // ignored digits before the point still count for the magnitude.
+    {"9007199254740993.00000001\n", 9007199254740992.0, typedAs(900719925474099300, -2)},
+    {"1234567890123456789012\n", 1234567890123456789012.0, typedAs(123456789012345678, 4)},
+    {"1234567890123456789012e-4\n", 123456789012345678.9012, typedAs(123456789012345678, 0)},
+    {"0.00000000000000000000012345678901234567890\n", 1.2345678901234567e-22,
+     typedAs(123456789012345678, -39)},
+    // Digits read eight at a time: a leading zero, 18 significant, either
+    // side of the point, then one more significant digit than is kept.
+    {"0.123456789012345678\n", 0.123456789012345678, typedAs(123456789012345678, -18)},
+    {"-12345678.87654321e-3\n", -12345.67887654321, typedAs(1234567887654321, -11, true)},
+    {"12345678901234567.8\n", 12345678901234567.8, typedAs(123456789012345678, -1)},
+    {"1234567890123456789\n", 1234567890123456789.0, typedAs(123456789012345678, 1)},
+    {"3*1.5\n", 1.5, typedAs(15, -1)},               // a repeated value
+    {"2*-4e2\n", -400.0, typedAs(4, 2, true)},
+    {",\n", START_REAL, UNTOUCHED},                   // null values leave both
+    {"/\n", START_REAL, UNTOUCHED},
+    {"2*\n", START_REAL, UNTOUCHED},
+};
+
+TEST_F(Reader, TypedValueBesideTheDouble) {
+  for (const TypedCase& c : TYPED_CASES) {
+    reopen();
+    feed(c.input);
+    endInput();
+    double x = START_REAL;
+    TypedValue t = UNTOUCHED;
+    ASSERT_EQ(failureOf([&] { listDirectedRead({realTarget(x, t)}); }), 0) << '"' << c.input << '"';
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(x), std::bit_cast<std::uint64_t>(c.value))
+        << '"' << c.input << "\" gave " << x;
+    EXPECT_EQ(shown(t), shown(c.typed)) << '"' << c.input << '"';
+  }
+}
+
+TEST_F(Reader, TypedValuesOfSeveralItemsAndOfALineHeldAhead) {
+  // The held line below a first read is read in place; of several items, a
+  // plain decimal is converted as it is scanned and a repeat fills two items
+  // with its value.
+  feed("0\n7.25\n-1.5 2*1e-2\n");
+  endInput();
+  double x = START_REAL, y = START_REAL, z = START_REAL;
+  TypedValue tx = UNTOUCHED, ty = UNTOUCHED, tz = UNTOUCHED;
+  listDirectedRead({realTarget(x)});
+  listDirectedRead({realTarget(x, tx)});
+  EXPECT_EQ(x, 7.25);
+  EXPECT_EQ(shown(tx), shown(typedAs(725, -2)));
+  listDirectedRead({realTarget(x, tx), realTarget(y, ty), realTarget(z, tz)});
+  EXPECT_EQ(x, -1.5);
+  EXPECT_EQ(y, 0.01);
+  EXPECT_EQ(z, 0.01);
+  EXPECT_EQ(shown(tx), shown(typedAs(15, -1, true)));
+  EXPECT_EQ(shown(ty), shown(typedAs(1, -2)));
+  EXPECT_EQ(shown(tz), shown(typedAs(1, -2)));
+}
+
+// ---- numbers as users write them: decimal comma, fractions ----------------
+
+const RealCase USER_FORM_CASES[] = {
+    {"0,5\n", 0.5, 0},
+    {"1,5\n", 1.5, 0},
+    {"-1,25E3\n", -1250.0, 0},
+    {"1,5d-3\n", 0.0015, 0},
+    {"1,5e3\n", 1500.0, 0},
+    {"+0,125\n", 0.125, 0},
+    {"2*1,5\n", 1.5, 0},             // after a repeat count
+    {"1, 5\n", 1.0, 0},              // every other comma parts values as it did
+    {"1 ,5\n", 1.0, 0},
+    {"1,\n", 1.0, 0},
+    {"1,,5\n", 1.0, 0},
+    {",5\n", START_REAL, 0},         // a leading comma: a null value
+    {"1.5,3\n", 1.5, 0},             // the number has its point already
+    {"1e3,5\n", 1000.0, 0},          // an exponent is no place for a point
+    {"1,5,3\n", 0, IO_REAL_SYNTAX},  // a list without blanks, or thousands? Refused
+    {"1,5,3,4\n", 0, IO_REAL_SYNTAX},
+    {"1,5.2\n", 0, IO_REAL_SYNTAX},  // a point after a decimal comma, like "1.5.2"
+    {"1,5x\n", 0, IO_REAL_SYNTAX},
+    {"1/3\n", 1.0 / 3.0, 0},
+    {"-2/7\n", -2.0 / 7.0, 0},
+    {"2/-7\n", -2.0 / 7.0, 0},
+    {"-2/-7\n", 2.0 / 7.0, 0},
+    {"1.5/2\n", 0.75, 0},
+    {"1e3/7\n", 1000.0 / 7.0, 0},
+    {"0,5/3\n", 0.5 / 3.0, 0},       // 0.5/3 is exact in doubles, so one rounding as well
+    {"1/0,5\n", 2.0, 0},
+    {"3/.5\n", 6.0, 0},
+    {"1/+.5e1\n", 0.2, 0},
+    {"2*1/4\n", 0.25, 0},
+    {"0/5\n", 0.0, 0},
+    {"-0/5\n", 0.0, 0},              // never a negative zero
+    {"1e400/1e399\n", 10.0, 0},      // from the exact decimals: neither part is a double
+    {"1e-400/1e-401\n", 10.0, 0},
+    {"1/3e320\n", fromBits(675), 0},  // a denormal, rounded once at its fixed exponent
+    {"1e-300/1e300\n", 0.0, 0},      // below the smallest denormal: 0, as an underflow
+    {"-1e-300/1e300\n", 0.0, 0},
+    {"1/3e-320\n", 0, IO_REAL_OVERFLOW},
+    {"1e308/0,1\n", 0, IO_REAL_OVERFLOW},
+    {"17976931348623157/1e-292\n", DBL_MAX, 0},
+    // 2^53 + 1 over 1 is a tie between two doubles and goes to the even one;
+    // just above it, with the tail in the denominator, it goes up.
+    {"9007199254740993/1\n", 9007199254740992.0, 0},
+    {"9007199254740993/0,99999999999999999\n", 9007199254740994.0, 0},
+    {"1/0\n", 0, IO_FRACTION_ZERO_DENOMINATOR},
+    {"1/0,0\n", 0, IO_FRACTION_ZERO_DENOMINATOR},
+    {"-5/0e7\n", 0, IO_FRACTION_ZERO_DENOMINATOR},
+    {"0/0\n", 0, IO_FRACTION_ZERO_DENOMINATOR},
+    {"1/3/4\n", 0, IO_REAL_SYNTAX},  // two bars: 1/12 or 4/3? Refused
+    {"1/3x\n", 0, IO_REAL_SYNTAX},
+    {"x/3\n", 0, IO_REAL_SYNTAX},
+    {"1/4*2\n", 0, IO_INTEGER_SYNTAX},  // a repeat count is an integer
+    {"1/..5\n", 1.0, 0},               // a point, then no digit: no number follows
+    // A slash not followed by a number ends the read, as it did.
+    {"1/\n", 1.0, 0},
+    {"/3\n", START_REAL, 0},
+    {"1 /3\n", 1.0, 0},
+    {"1/ 3\n", 1.0, 0},
+    {"1/x\n", 1.0, 0},
+    {"1/-\n", 1.0, 0},
+    {"1/e5\n", 1.0, 0},
+    {"1/3 /\n", 1.0 / 3.0, 0},
+};
+
+TEST_F(Reader, DecimalCommaAndFractions) {
+  for (const RealCase& c : USER_FORM_CASES) {
+    reopen();
+    feed(c.input);
+    endInput();
+    double x = START_REAL;
+    int failure = failureOf([&] { listDirectedRead({realTarget(x)}); });
+    EXPECT_EQ(failure, c.failure) << '"' << c.input << '"';
+    if (c.failure == 0) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(x), std::bit_cast<std::uint64_t>(c.value))
+          << '"' << c.input << "\" gave " << x;
+    }
+  }
+}
+
+TEST_F(Reader, FractionsKeepBothDecimalsAsTyped) {
+  const TypedCase cases[] = {
+      {"1/3\n", 1.0 / 3.0, {1, 0, 3, 0, false}},
+      {"-1,5/2e3\n", -0.00075, {15, -1, 2, 3, true}},
+      {"1e400/1e399\n", 10.0, {1, 400, 1, 399, false}},
+      {"2/-0,50\n", -4.0, {2, 0, 50, -2, true}},
+      {"0/7\n", 0.0, TypedValue{}},
+      {"0,5\n", 0.5, typedAs(5, -1)},
+  };
+  for (const TypedCase& c : cases) {
+    reopen();
+    feed(c.input);
+    endInput();
+    double x = START_REAL;
+    TypedValue t = UNTOUCHED;
+    ASSERT_EQ(failureOf([&] { listDirectedRead({realTarget(x, t)}); }), 0) << c.input;
+    EXPECT_EQ(x, c.value) << c.input;
+    EXPECT_EQ(shown(t), shown(c.typed)) << c.input;
+  }
+}
+
+TEST_F(Reader, CommaAndSlashOnlyInAReadOfOneValue) {
+  // Where a read takes several values, a comma and a slash part them as ever.
+  feed("1,5 2/3\n");
+  endInput();
+  double v[4] = {9, 9, 9, 9};
+  listDirectedRead({realTarget(v[0]), realTarget(v[1]), realTarget(v[2]), realTarget(v[3])});
+  EXPECT_EQ(std::vector<double>(v, v + 4), (std::vector<double>{1, 5, 2, 9}));
+}
+
+TEST_F(Reader, CommaOrSlashAtTheEndOfAPieceOfALongLine) {
+  // A line of a file longer than 132 bytes comes in pieces; what follows the
+  // comma or the slash may be in the next one. '1' is byte 131, the mark 132.
+  const std::string pad(130, ' ');
+  const struct {
+    std::string input;
+    double value;
+  } cases[] = {
+      {pad + "1,5\n", 1.5},
+      {pad + "1/4\n", 0.25},
+      {pad + "1/-4\n", -0.25},
+      {pad + "1/-.5\n", -2.0},
+      {pad + "1, 5\n", 1.0},
+      {pad + "1/ 4\n", 1.0},
+      {pad + "1,", 1.0},  // the mark is the last byte of the input
+      {pad + "1/", 1.0},
+  };
+  for (const auto& c : cases) {
+    bool lineEnded = c.input.back() == '\n';
+    reopen();
+    feed(lineEnded ? c.input + "8\n" : c.input);
+    endInput();
+    double x = START_REAL;
+    ASSERT_EQ(failureOf([&] { listDirectedRead({realTarget(x)}); }), 0) << c.input;
+    EXPECT_EQ(x, c.value) << c.input;
+    if (lineEnded) {  // the rest of the long line went with the read
+      listDirectedRead({realTarget(x)});
+      EXPECT_EQ(x, 8.0) << c.input;
+    }
+  }
+}
+
 TEST_F(Reader, EighteenDigitsRoundedOnceAgreeWithTheLibrary) {
   // Random 30-digit mantissas: the value must be strtod's rounding of their
   // first 18 digits, whatever the other 12 are.
@@ -240,15 +477,18 @@ TEST_F(Reader, EighteenDigitsRoundedOnceAgreeWithTheLibrary) {
     reopen();
     feed(typed + "\n");
     double x = START_REAL;
-    ASSERT_EQ(failureOf([&] { listDirectedRead({realTarget(x)}); }), 0) << typed;
+    TypedValue t;
+    ASSERT_EQ(failureOf([&] { listDirectedRead({realTarget(x, t)}); }), 0) << typed;
     EXPECT_EQ(x, std::strtod(cut.c_str(), nullptr)) << typed;
+    EXPECT_EQ(shown(t), shown(typedAs(std::stoull(digits.substr(0, 18)), exponent - 17))) << typed;
   }
 }
 
 TEST_F(Reader, PlainDecimalsAndLetterDSpellingsAgree) {
   // A plain decimal of 17 digits goes straight to the conversion; the same
   // digits with the exponent letter D take the longer road through the kept
-  // digits. Both must give the double the digits were printed from.
+  // digits. Both must give the double the digits were printed from, and the
+  // same typed value.
   std::srand(11);
   for (int k = 0; k < 300; ++k) {
     std::uint64_t bits = (static_cast<std::uint64_t>(std::rand()) << 40) ^
@@ -264,10 +504,14 @@ TEST_F(Reader, PlainDecimalsAndLetterDSpellingsAgree) {
     reopen();
     feed(std::string(plain) + "\n" + letterD + "\n");
     double x = START_REAL, y = START_REAL;
-    ASSERT_EQ(failureOf([&] { listDirectedRead({realTarget(x)}); }), 0) << plain;
-    ASSERT_EQ(failureOf([&] { listDirectedRead({realTarget(y)}); }), 0) << letterD;
+    TypedValue tx, ty;
+    ASSERT_EQ(failureOf([&] { listDirectedRead({realTarget(x, tx)}); }), 0) << plain;
+    ASSERT_EQ(failureOf([&] { listDirectedRead({realTarget(y, ty)}); }), 0) << letterD;
     EXPECT_EQ(std::bit_cast<std::uint64_t>(x), bits) << plain;
     EXPECT_EQ(std::bit_cast<std::uint64_t>(y), bits) << letterD;
+    // The typed digits read eight at a time on the plain road and one at a
+    // time on the other must be the same.
+    EXPECT_EQ(shown(tx), shown(ty)) << plain;
   }
 }
 
@@ -369,6 +613,7 @@ struct Outcome {
 TEST_F(Reader, LinesHeldAheadReadLikeLinesWaitedFor) {
   std::vector<std::string> inputs;
   for (const RealCase& c : REAL_CASES) inputs.push_back(std::string(c.input) + "8\n");
+  for (const RealCase& c : USER_FORM_CASES) inputs.push_back(std::string(c.input) + "8\n");
   for (std::string extra : {
            "-1.5\r\n8\n", "  7\t\n8\n", "5 ,6\n8\n", "5,6\n8\n", "5/\n8\n", "2*7\n8\n", "5*\n8\n",
            "3\r\r\n8\n",                // a CR that is no part of the line end

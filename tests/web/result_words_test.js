@@ -21,7 +21,7 @@ const CASES = [
   ['large', 'Il determinante è 9,000000000000000 per dieci alla 12; tolleranza di calcolo ' +
             '8,673617379884035 per dieci alla meno 15; nessun avviso.'],
   ['rejected', 'Ordine rifiutato: Dimensione non valida.'],
-  ['bad-value', 'Errore F6101 (READ(CON)): carattere non valido in un numero intero.'],
+  ['bad-value', 'Errore F6101 (READ(CON)): carattere non valido in un numero intero (riga 1).'],  // from a pipe: its line
   ['overflow', 'Errore M6104 (MATH): floating-point error: overflow.'],
 ];
 

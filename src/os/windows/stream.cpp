@@ -4,7 +4,9 @@
 // stops at a Ctrl-Z. A console is read and written through the wide-character
 // console API: what the user types arrives as UTF-8, and the UTF-8 glyph text
 // the console channel sends (os/charset.h) is shown as UTF-16, so the glyphs
-// are right whatever the console's code page.
+// are right whatever the console's code page. Characters pasted from documents
+// in place of ASCII ones, the minus sign and the no-break spaces, are handed
+// out as the ASCII ones, so a typed line keeps its length in bytes.
 #include "os/stream.h"
 
 #include <fcntl.h>
@@ -28,6 +30,13 @@ bool isConsole(HANDLE h) {
 char typed[CONSOLE_CHUNK * 3];  // one console read as UTF-8
 int typedStart = 0;
 int typedEnd = 0;
+
+// The ASCII character a pasted one stands for, or c itself.
+unsigned asTyped(unsigned c) {
+  if (c == 0x2212) return '-';                 // minus sign
+  if (c == 0x00A0 || c == 0x202F) return ' ';  // no-break spaces
+  return c;
+}
 
 // Appends the UTF-8 form of code point c.
 void putUtf8(unsigned c) {
@@ -71,7 +80,7 @@ int readConsole(HANDLE h, char* bytes, int size) {
       unsigned c = units[k];
       if (c >= 0xD800 && c < 0xDC00 && k + 1 < count && units[k + 1] >= 0xDC00 && units[k + 1] < 0xE000)
         c = 0x10000 + ((c - 0xD800) << 10) + (units[++k] - 0xDC00);
-      putUtf8(c);
+      putUtf8(asTyped(c));
     }
   }
   int n = typedEnd - typedStart < size ? typedEnd - typedStart : size;
