@@ -206,46 +206,6 @@ double oneNormEstimate(const Operator& B) {
 
 }  // namespace
 
-void equilibrate(const SquareMatrix& M, const int& N, Scales& scales) {
-  assert(1 <= N && N <= MAX_ORDER);
-  columnScales(M, N, scales.column);
-  // Row i's largest magnitude once the columns are scaled: the exponents of
-  // the elements less those of their columns, as scaling by 2^-S keeps the
-  // significand.
-  for (int i = 1; i <= N; ++i) {
-    bool any = false;
-    int largest = 0;
-    for (int j = 1; j <= N; ++j) {
-      const double a = at(M, i, j);
-      if (a == 0.0) continue;
-      const int e = binaryExponent(a) - scales.column[j - 1];
-      if (!any || e > largest) largest = e;
-      any = true;
-    }
-    scales.row[i - 1] = largest;
-  }
-  // The largest column sum of 2^-R(i) |M(i,j)| 2^-S(j), each element below 2.
-  double norm = 0.0;
-  for (int j = 1; j <= N; ++j) {
-    Extended sum = fromDouble(0.0);
-    for (int i = 1; i <= N; ++i)
-      sum = add(sum, storeDouble(scaled(std::fabs(at(M, i, j)), -scales.row[i - 1] - scales.column[j - 1])));
-    const double column = storeDouble(sum);
-    if (column > norm) norm = column;
-  }
-  scales.norm = norm;
-}
-
-void columnScales(const SquareMatrix& M, const int& N, int (&S)[MAX_ORDER]) {
-  assert(1 <= N && N <= MAX_ORDER);
-  for (int j = 1; j <= N; ++j) {
-    double largest = 0.0;
-    for (int i = 1; i <= N; ++i)
-      if (std::fabs(at(M, i, j)) > largest) largest = std::fabs(at(M, i, j));
-    S[j - 1] = largest == 0.0 ? 0 : binaryExponent(largest);
-  }
-}
-
 void roundingWeights(const SquareMatrix& L, const Eliminations& E, const int& N, const double& TOL,
                      const int (&S)[MAX_ORDER], double (&w)[MAX_ORDER], bool& beyond) {
   assert(1 <= N && N <= MAX_ORDER);

@@ -10,11 +10,11 @@
 
 #include <cassert>
 
-#include "numeric/condition_estimate.h"
+#include "numeric/first_pass_error.h"
 #include "numeric/machine_epsilon.h"
+#include "numeric/scaling.h"
 #include "numeric/tolerance_rule.h"
 #include "numeric/triangularize.h"
-#include "numeric/trust_rule.h"
 #include "numeric/warning_rule.h"
 
 namespace korap {

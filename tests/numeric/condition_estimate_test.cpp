@@ -147,24 +147,6 @@ TEST(ConditionEstimate, OneNormConditionOfNearlySingularRows) {
   }
 }
 
-TEST(ConditionEstimate, Equilibration) {
-  Scales s;
-  SquareMatrix M = matrixOf({{4, 0}, {0, 0x1p-10}});
-  equilibrate(M, 2, s);
-  EXPECT_EQ(s.column[0], 2);
-  EXPECT_EQ(s.column[1], -10);
-  EXPECT_EQ(s.row[0], 0);
-  EXPECT_EQ(s.row[1], 0);
-  EXPECT_EQ(s.norm, 1.0);
-  M = matrixOf({{3, -0.25}, {-5, 0.125}});  // columns scaled by 2^-2 and 2^-2: rows (0.75, -1), (-1.25, 0.5)
-  equilibrate(M, 2, s);
-  EXPECT_EQ(s.column[0], 2);
-  EXPECT_EQ(s.column[1], -2);
-  EXPECT_EQ(s.row[0], 0);
-  EXPECT_EQ(s.row[1], 0);
-  EXPECT_EQ(s.norm, 2.0);  // 0.75 + 1.25
-}
-
 // Columns scaled by powers of two leave both estimates unchanged to the bit;
 // rows and columns graded over 2^-40 ... 2^40 leave them near the unscaled
 // ones, where the unscaled 1-norm condition grows beyond 1e20.
