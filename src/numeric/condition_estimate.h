@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// How far the rounding of a reduction can move its determinant: the weights of
-// the rounding errors the elimination made, and a 1-norm estimate, in the
-// manner of Hager and Higham, of how strongly the inverse of the matrix turns
-// them into a relative change of the determinant. Everything is computed from
+// How far the rounding of a reduction can move its determinant: a 1-norm
+// estimate, in the manner of Hager and Higham, of how strongly the inverse of
+// the matrix turns the rounding weights (rounding_weights.h) into a relative
+// change of the determinant. Everything is computed from
 // the reduced matrix L and the Eliminations of the pass, with the program's
 // extended arithmetic, so the estimate is the same on every machine.
 #pragma once
@@ -12,34 +12,6 @@
 #include "numeric/triangularize.h"
 
 namespace korap {
-
-// roundingWeights sets the weights of the reduction's rounding errors,
-//
-//   w = P^-1 ( diag(t) |L| d + |U'| |L| d + 2^53 |Z| d ),   d(j) = 2^-S(j),
-//
-// where the reduction is P A = U L (U unit upper triangular, P the row
-// exchanges, L the reduced matrix), U' the part of U above its diagonal, t(i) = 1
-// for a row that was ever changed by an elimination and 0 for one that never
-// was, and Z the elements at or below TOL (not zero) that the elimination
-// replaced by zero instead of eliminating, in their places above the pivots.
-// The error of a row operation stored to a double is at most 2^-53 of what
-// took part in it, so the elimination's result is the exact reduction of a
-// matrix A + F with |F| d <= 2^-53 w (to first order): an untouched row carries
-// no error, an element replaced by zero an error of its own size.
-//
-//   rows (2, 0), (0, 3)   -> w = (0, 0)        (nothing eliminated)
-//   rows (1, 1), (1, 2)   -> w = (1.5, 0)      (row 1: |L(1,1)| + |U(1,2)| |L(2,1)|)
-//
-//   L       [in] SquareMatrix, the reduced block of a pass whose diagonal
-//           elements all exceed TOL.
-//   E       [in] Eliminations of that pass.
-//   N       [in] int, 1 <= N <= MAX_ORDER.
-//   TOL     [in] double, the pass's tolerance.
-//   S       [in] int[MAX_ORDER], columnScales of the matrix as entered.
-//   w       [out] double[MAX_ORDER], w(i) at i - 1.
-//   beyond  [out] bool. Set, and w meaningless, when a weight would exceed 2^1000.
-void roundingWeights(const SquareMatrix& L, const Eliminations& E, const int& N, const double& TOL,
-                     const int (&S)[MAX_ORDER], double (&w)[MAX_ORDER], bool& beyond);
 
 // conditionEstimate sets KAPPA to an estimate, from below, of
 //

@@ -9,6 +9,7 @@
 
 #include "numeric/extended.h"
 #include "numeric/pivot_product.h"
+#include "numeric/rounding_weights.h"
 #include "numeric/warning_rule.h"
 
 namespace korap {
