@@ -27,7 +27,7 @@
 #include "bench_main.h"
 #include "bench_matrix.h"
 #include "textio/console.h"
-#include "textio/library_gaps.h"
+#include "base/library_gaps.h"
 #include "textio/reader.h"
 
 namespace {

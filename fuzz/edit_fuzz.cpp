@@ -18,7 +18,7 @@
 #include <string>
 
 #include "textio/edit.h"
-#include "textio/failure.h"
+#include "base/failure.h"
 #include "textio/record.h"
 
 namespace {

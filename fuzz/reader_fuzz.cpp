@@ -24,9 +24,9 @@
 #include <string_view>
 
 #include "textio/console.h"
-#include "textio/failure.h"
+#include "base/failure.h"
 #include "textio/reader.h"
-#include "textio/typed_value.h"
+#include "base/typed_value.h"
 
 namespace {
 

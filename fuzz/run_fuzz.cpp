@@ -25,7 +25,7 @@
 #include <string_view>
 
 #include "memory_os.h"
-#include "textio/failure.h"
+#include "base/failure.h"
 
 // The program itself, its main renamed, in this file: so its run state, which a
 // fresh process starts at zero, can start at zero for every input here too (a

@@ -20,7 +20,7 @@
 #include "reports/separator.h"
 #include "reports/triangular_report.h"
 #include "textio/console.h"
-#include "textio/failure.h"
+#include "base/failure.h"
 #include "textio/report_file.h"
 
 namespace korap {

@@ -33,7 +33,7 @@
 #include "numeric/big_natural.h"
 #include "numeric/modular.h"
 #include "numeric/word_primes.h"
-#include "textio/library_gaps.h"
+#include "base/library_gaps.h"
 
 namespace korap {
 namespace {

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "numeric/extended.h"
-#include "textio/library_gaps.h"
+#include "base/library_gaps.h"
 
 namespace korap {
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "numeric/square_matrix.h"
-#include "textio/typed_value.h"
+#include "base/typed_value.h"
 
 namespace korap {
 

@@ -16,7 +16,7 @@
 #include "os/terminal.h"
 #include "textio/console_internal.h"
 #include "textio/cp437.h"
-#include "textio/failure.h"
+#include "base/failure.h"
 
 namespace korap {
 

@@ -12,7 +12,7 @@
 
 #include "os/stream.h"
 #include "textio/console_internal.h"
-#include "textio/failure.h"
+#include "base/failure.h"
 #include "textio/input_decoding.h"
 
 namespace korap {

@@ -8,7 +8,7 @@
 #include <cassert>
 
 #include "textio/edit.h"
-#include "textio/failure.h"
+#include "base/failure.h"
 #include "textio/report_file.h"
 #include "textio/write_to.h"
 

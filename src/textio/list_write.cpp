@@ -7,7 +7,7 @@
 #include <cassert>
 
 #include "textio/edit.h"
-#include "textio/failure.h"
+#include "base/failure.h"
 #include "textio/write_to.h"
 #include "textio/record.h"
 

@@ -15,7 +15,7 @@
 #include <cstring>
 
 #include "textio/console_internal.h"
-#include "textio/failure.h"
+#include "base/failure.h"
 #include "textio/reader_number.h"
 
 namespace korap {

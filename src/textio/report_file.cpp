@@ -18,7 +18,7 @@
 #include "os/folder_lock.h"
 #include "os/stream.h"
 #include "textio/console.h"
-#include "textio/failure.h"
+#include "base/failure.h"
 
 namespace korap {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "textio/failure.h"
+#include "base/failure.h"
 
 namespace korap::test {
 

@@ -27,7 +27,7 @@
 #include "expected_output.h"
 #include "pty_process.h"
 #include "screen_model.h"
-#include "textio/failure.h"
+#include "base/failure.h"
 
 namespace korap::test {
 namespace {

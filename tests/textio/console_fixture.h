@@ -19,7 +19,7 @@
 
 #include "added_cr.h"
 #include "textio/console.h"
-#include "textio/failure.h"
+#include "base/failure.h"
 
 namespace korap::test {
 

@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "textio/console.h"
-#include "textio/failure.h"
+#include "base/failure.h"
 #include "textio/pause.h"
 #include "textio/reader.h"
 

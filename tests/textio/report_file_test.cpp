@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "textio/failure.h"
+#include "base/failure.h"
 #include "textio_test_support.h"
 
 namespace korap {

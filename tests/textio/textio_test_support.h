@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "console_fixture.h"
-#include "textio/failure.h"
+#include "base/failure.h"
 #include "textio/record.h"
 
 namespace korap::test {

@@ -8,11 +8,11 @@
 // same way. Only integer operations are used; the 128-bit ones are those of
 // soft_extended_wide.h, on unsigned __int128 or on 64-bit halves as the build
 // chose, with the same results.
-#include "numeric/soft_extended.h"
+#include "numeric/soft/soft_extended.h"
 
-#include "numeric/soft_extended_wide.h"
-#include "textio/failure.h"
-#include "textio/library_gaps.h"
+#include "numeric/soft/soft_extended_wide.h"
+#include "base/failure.h"
+#include "base/library_gaps.h"
 
 namespace korap::soft {
 

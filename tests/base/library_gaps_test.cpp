@@ -9,7 +9,7 @@
 // std::to_chars where a library lacks it, held against std::to_chars wherever
 // the library has it (the web row, which has not, compares its digits with the
 // native row's through the digits probe instead).
-#include "textio/library_gaps.h"
+#include "base/library_gaps.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 #include <string>
 #include <system_error>
 
-#include "digit_values.h"
+#include "../textio/digit_values.h"
 
 namespace korap {
 namespace {

@@ -2,7 +2,7 @@
 // Fatal failure reports and the closing steps shared by every end of the program.
 // The report is built in a fixed buffer and written to standard error in one
 // write, so nothing is allocated on the way out, even after running out of memory.
-#include "textio/failure.h"
+#include "base/failure.h"
 
 #include <cstdlib>
 #include <cstring>

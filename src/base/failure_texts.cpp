@@ -2,7 +2,7 @@
 // The description line of each input/output failure report, in the program's
 // language. The first line of a report (number, statement, unit) is fixed; this
 // line only tells the user in words what went wrong.
-#include "textio/failure.h"
+#include "base/failure.h"
 
 namespace korap {
 

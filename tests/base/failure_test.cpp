@@ -10,7 +10,7 @@
 
 #include "child_process.h"
 #include "pty_process.h"
-#include "textio/failure.h"
+#include "base/failure.h"
 
 namespace korap::test {
 namespace {
