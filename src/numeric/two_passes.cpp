@@ -22,6 +22,7 @@ namespace korap {
 namespace {
 
 Eliminations firstPass;  // the elements above the first pass's pivots, and its pivot rows
+Scales scales;           // the powers of two that equilibrate the matrix as entered
 
 }  // namespace
 
@@ -30,7 +31,6 @@ void twoPasses(SquareMatrix& A, SquareMatrix& B, const TypedMatrix& T, const int
   assert(1 <= N && N <= MAX_ORDER);
   for (int I = 1; I <= N; ++I)
     for (int J = 1; J <= N; ++J) at(B, I, J) = at(A, I, J);
-  static Scales scales;  // the powers of two that equilibrate the matrix as entered
   equilibrate(B, N, scales);
   machineEpsilon(EPS);
   TOL = EPS;
