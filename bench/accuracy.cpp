@@ -28,7 +28,6 @@
 #include <vector>
 
 #include "accuracy_cases.h"
-#include "typed_cases.h"
 #include "numeric/condition_estimate.h"
 #include "numeric/first_pass_error.h"
 #include "numeric/hadamard_square.h"
@@ -39,6 +38,7 @@
 #include "numeric/trust_rule.h"
 #include "numeric/two_passes.h"
 #include "textio/reader_number.h"
+#include "typed_cases.h"
 
 namespace {
 

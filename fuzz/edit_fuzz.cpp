@@ -17,8 +17,8 @@
 #include <cstring>
 #include <string>
 
-#include "textio/edit.h"
 #include "base/failure.h"
+#include "textio/edit.h"
 #include "textio/record.h"
 
 namespace {

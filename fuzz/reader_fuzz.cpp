@@ -23,10 +23,10 @@
 #include <string>
 #include <string_view>
 
-#include "textio/console.h"
 #include "base/failure.h"
-#include "textio/reader.h"
 #include "base/typed_value.h"
+#include "textio/console.h"
+#include "textio/reader.h"
 
 namespace {
 

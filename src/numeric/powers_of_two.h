@@ -10,8 +10,8 @@
 #include <cassert>
 #include <cstdint>
 
-#include "numeric/extended.h"
 #include "base/library_gaps.h"
+#include "numeric/extended.h"
 
 namespace korap {
 

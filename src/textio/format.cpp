@@ -7,8 +7,8 @@
 
 #include <cassert>
 
-#include "textio/edit.h"
 #include "base/failure.h"
+#include "textio/edit.h"
 #include "textio/report_file.h"
 #include "textio/write_to.h"
 

@@ -14,11 +14,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/failure.h"
 #include "os/file.h"
 #include "os/folder_lock.h"
 #include "os/stream.h"
 #include "textio/console.h"
-#include "base/failure.h"
 
 namespace korap {
 

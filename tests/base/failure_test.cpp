@@ -8,9 +8,9 @@
 
 #include <string>
 
+#include "base/failure.h"
 #include "child_process.h"
 #include "pty_process.h"
-#include "base/failure.h"
 
 namespace korap::test {
 namespace {

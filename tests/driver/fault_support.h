@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
 #include "base/failure.h"
+#include "child_process.h"
 
 namespace korap::test {
 

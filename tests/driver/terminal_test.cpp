@@ -23,11 +23,11 @@
 #include <string_view>
 #include <thread>
 
+#include "base/failure.h"
 #include "child_process.h"
 #include "expected_output.h"
 #include "pty_process.h"
 #include "screen_model.h"
-#include "base/failure.h"
 
 namespace korap::test {
 namespace {

@@ -18,8 +18,8 @@
 #include <thread>
 
 #include "added_cr.h"
-#include "textio/console.h"
 #include "base/failure.h"
+#include "textio/console.h"
 
 namespace korap::test {
 

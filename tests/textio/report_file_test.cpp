@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
 #include "base/failure.h"
+#include "child_process.h"
 #include "textio_test_support.h"
 
 namespace korap {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "console_fixture.h"
 #include "base/failure.h"
+#include "console_fixture.h"
 #include "textio/record.h"
 
 namespace korap::test {

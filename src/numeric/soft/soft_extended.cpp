@@ -10,9 +10,9 @@
 // chose, with the same results.
 #include "numeric/soft/soft_extended.h"
 
-#include "numeric/soft/soft_extended_wide.h"
 #include "base/failure.h"
 #include "base/library_gaps.h"
+#include "numeric/soft/soft_extended_wide.h"
 
 namespace korap::soft {
 
