@@ -184,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     stage = 1;
     korap::listDirectedRead({korap::realTarget(x, typed)});
     if (!std::isfinite(x)) fault("real read gave a value that is not finite", 0);
-    if (typed.Q == 0) fault("typed value with a zero denominator", 0);
+    if (typed.P != 0 && typed.Q == 0) fault("typed value with a zero denominator", 0);
     if (checkX && x != 0.0 && typedDouble(typed) != x) fault("typed value gives another double", 0);
     if (checkFraction && x != static_cast<double>(p) / static_cast<double>(q) + 0.0)
       fault("fraction of small integers misread", 0);

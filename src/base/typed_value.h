@@ -16,11 +16,14 @@ namespace korap {
 
 // (-1)^negative x P x 10^PEXP / (Q x 10^QEXP), P and Q the significant digits
 // the reader keeps (at most 18 each, so each is below 10^18 < 2^60). Zero is
-// P = 0, whatever else holds; Q is never 0.
+// P = 0, whatever else holds, and nobody looks at a zero's Q; every other value
+// has a Q of at least 1. So the value of all zero bits is a zero, and the run's
+// matrix of typed values starts as zero-filled storage, like its doubles, with
+// nothing of it in the program's image.
 struct TypedValue {
   std::uint64_t P = 0;
   std::int32_t PEXP = 0;
-  std::uint64_t Q = 1;
+  std::uint64_t Q = 0;
   std::int32_t QEXP = 0;
   bool negative = false;
 };

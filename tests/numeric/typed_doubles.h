@@ -20,6 +20,7 @@ namespace korap::test {
 inline TypedValue typedOf(double x) {
   TypedValue t;
   if (x == 0.0) return t;
+  t.Q = 1;
   t.negative = x < 0;
   int e = 0;
   const double f = std::frexp(std::fabs(x), &e);  // |x| = f x 2^e, 1/2 <= f < 1

@@ -43,6 +43,7 @@ inline void decimalPart(const std::string& text, std::uint64_t& digits, std::int
 
 inline TypedValue typed(std::string text) {
   TypedValue v;
+  v.Q = 1;
   if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
     v.negative = text[0] == '-';
     text.erase(0, 1);
