@@ -28,14 +28,17 @@
 #include <vector>
 
 #include "accuracy_cases.h"
-#include "typed_cases.h"
 #include "numeric/condition_estimate.h"
+#include "numeric/first_pass_error.h"
+#include "numeric/hadamard_square.h"
 #include "numeric/machine_epsilon.h"
+#include "numeric/scaling.h"
 #include "numeric/stability_rule.h"
 #include "numeric/triangularize.h"
 #include "numeric/trust_rule.h"
 #include "numeric/two_passes.h"
 #include "textio/reader_number.h"
+#include "typed_cases.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #   SOFT=ON bench/accuracy.sh            # the software extended type
 #   BASE=v1.0.0 bench/accuracy.sh        # another earlier program; BASE= none
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/../scripts/lib/common.sh"
 build=${BUILD:-$top/build-bench${SOFT:+-soft}}
 base=${BASE-dafceca}  # the last commit whose warning follows 1.1.0's rule
-jobs=${JOBS:-8}
+jobs=${JOBS:-$jobs}  # build jobs: KORAP_JOBS as every script takes it, unless JOBS says
 threads=${THREADS:-8}
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORAP_BENCH=ON -DKORAP_SOFT_EXTENDED="${SOFT:-OFF}" >/dev/null
+configure "$build" -DKORAP_BENCH=ON -DKORAP_SOFT_EXTENDED="${SOFT:-OFF}" >/dev/null
 cmake --build "$build" --target accuracy typed_accuracy korap -j"$jobs" >/dev/null
 earlier=()
 if [ -n "$base" ]; then

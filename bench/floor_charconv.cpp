@@ -2,7 +2,7 @@
 // The two number conversions of bench/floor.c built with -DFLOOR_CHARCONV, on
 // std::to_chars and std::from_chars: the floor as a C program that converts
 // numbers the fastest way the C++ standard library offers, and does everything
-// else as before.
+// else as floor.c does.
 #include <charconv>
 #include <cstring>
 

@@ -24,10 +24,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/library_gaps.h"
 #include "bench_main.h"
 #include "bench_matrix.h"
 #include "textio/console.h"
-#include "textio/library_gaps.h"
 #include "textio/reader.h"
 
 namespace {

@@ -14,12 +14,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/failure.h"
 #include "bench_matrix.h"
 #include "bench_pass.h"
-#include "numeric/soft_extended.h"
+#include "numeric/soft/soft_extended.h"
 #include "numeric/square_matrix.h"
 #include "numeric/triangularize.h"
-#include "textio/failure.h"
 
 // The hardware pass exists only where long double is the x87 format.
 #if (defined(__x86_64__) || defined(__i386__)) && __LDBL_MANT_DIG__ == 64

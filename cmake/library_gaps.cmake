@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# What the C++ library lacks of the calls src/textio/library_gaps.h stands in
+# What the C++ library lacks of the calls src/base/library_gaps.h stands in
 # for, found once here. The keyboard reader rounds decimal text to a double with
 # std::from_chars for double, which LLVM's C++ library lacks before version 20:
 # where it is missing (or KORAP_FAST_FLOAT=ON asks for it, to check that path
@@ -51,8 +51,8 @@ if(KORAP_FAST_FLOAT OR NOT KORAP_HAVE_FROM_CHARS_DOUBLE)
                         "and is not installed: on Debian or Ubuntu apt-get install libfast-float-dev, with Homebrew "
                         "brew install fast_float (or point CMAKE_PREFIX_PATH at its installation)")
   endif()
-  target_link_libraries(korap_textio PUBLIC FastFloat::fast_float)
-  target_compile_definitions(korap_textio PUBLIC KORAP_FAST_FLOAT=1)
+  target_link_libraries(korap_base PUBLIC FastFloat::fast_float)
+  target_compile_definitions(korap_base PUBLIC KORAP_FAST_FLOAT=1)
   message(STATUS "number reading: fast_float ${FastFloat_VERSION}")
 else()
   message(STATUS "number reading: std::from_chars")
@@ -61,6 +61,6 @@ endif()
 if(KORAP_HAVE_TO_CHARS_DOUBLE)
   message(STATUS "number digits: std::to_chars")
 else()
-  target_compile_definitions(korap_textio PUBLIC KORAP_PRINTF_TO_CHARS=1)
+  target_compile_definitions(korap_base PUBLIC KORAP_PRINTF_TO_CHARS=1)
   message(STATUS "number digits: the C library's printf (no std::to_chars for double here)")
 endif()

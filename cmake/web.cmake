@@ -26,7 +26,7 @@ set_property(TARGET korap_page APPEND PROPERTY LINK_DEPENDS ${webHost}/host_page
 set_target_properties(korap_page PROPERTIES OUTPUT_NAME korap RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
 
 # The digits probe of the tests, under node: its output must be the native
-# probe's, byte for byte (scripts/web_check.sh).
+# probe's, byte for byte (scripts/ci/web_page_and_node.sh).
 add_executable(digits_probe tests/textio/digits_probe.cpp)
 target_include_directories(digits_probe PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/textio)
 target_link_libraries(digits_probe PRIVATE korap_textio)

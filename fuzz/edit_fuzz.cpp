@@ -17,8 +17,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/failure.h"
 #include "textio/edit.h"
-#include "textio/failure.h"
 #include "textio/record.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "textio/failure.h"
+#include "base/failure.h"
 #include "textio/format.h"
 #include "textio/write_to.h"
 

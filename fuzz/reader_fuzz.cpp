@@ -23,10 +23,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/failure.h"
+#include "base/typed_value.h"
 #include "textio/console.h"
-#include "textio/failure.h"
 #include "textio/reader.h"
-#include "textio/typed_value.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/failure.h"
 #include "memory_os.h"
-#include "textio/failure.h"
 
 // The program itself, its main renamed, in this file: so its run state, which a
 // fresh process starts at zero, can start at zero for every input here too (a

@@ -11,12 +11,10 @@
 # changed the program starts at once, without asking CMake.
 set -euo pipefail
 here=$(pwd)
-top=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/lib/common.sh"
 build=$top/build
 korap=$build/korap
 stamp=$build/run-stamp  # when the last build that succeeded started
-jobs=$(nproc 2>/dev/null || echo 4)
-[ "$jobs" -le 8 ] || jobs=8
 
 changed() {  # is any source, directory or build description newer than the last build?
   [ -x "$korap" ] && [ -e "$stamp" ] || return 0
@@ -36,7 +34,7 @@ if changed; then
   status=0
   mkdir -p "$build"
   touch "$stamp.next"  # before the build: a source changed while it runs is seen next time
-  { cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release &&
+  { configure "$build" &&
     cmake --build "$build" --target korap -j"$jobs"; } >&2 || status=$?
   if [ "$status" -ne 0 ]; then
     echo "korap: the build failed (status $status); its output is above" >&2

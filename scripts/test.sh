@@ -7,9 +7,7 @@
 # Debian or Ubuntu, with apt-get); elsewhere the script stops at once and names
 # the command to run.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-jobs=${KORAP_JOBS:-$(nproc 2>/dev/null || echo 4)}
-[ "$jobs" -le 8 ] || jobs=8
+source "$(dirname "$0")/lib/common.sh"
 
 # Each need: a probe that tells the tool is there, then the Debian package that brings it.
 missing=()
@@ -45,6 +43,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 
-cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=Release -DKORAP_TESTS=ON
+configure "$top/build" -DKORAP_TESTS=ON
 cmake --build "$top/build" -j"$jobs"
 ctest --test-dir "$top/build" --output-on-failure -j"$jobs"

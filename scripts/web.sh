@@ -17,9 +17,8 @@
 #   bash scripts/web.sh            # build if needed, then serve
 #   bash scripts/web.sh --build    # only build
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/lib/common.sh"
 out=${KORAP_WEB_BUILD:-$top/build-web}
-jobs=${KORAP_JOBS:-8}
 buildOnly=0
 case "${1:-}" in
   --build) buildOnly=1 ;;

@@ -10,15 +10,16 @@
 # after it; CANDIDATE_ENV adds NAME=value words to the candidate's environment
 # only (what the launcher needs, such as a private prefix). The inputs of the
 # first runs that differ are kept in KEPT (default build-compare/differing-inputs)
-# and named. Runs go KORAP_JOBS (default 8) at a time. Fails when a program is
-# missing, when the two are the same file, or when any run differs.
+# and named. Runs go as many at a time as scripts/lib/common.sh gives jobs.
+# Fails when a program is missing, when the two are the same file, or when any
+# run differs.
 #
 #   tests/compare_runs.sh build/korap build-soft/korap
 #   tests/compare_runs.sh build/korap build-aarch64-linux-gnu/korap qemu-aarch64 -L /usr/aarch64-linux-gnu
 #   SEED=7 KINDS="wide singular" tests/compare_runs.sh build/korap build-i686-linux-gnu/korap
 #   CANDIDATE_ENV="WINEPREFIX=/tmp/p WINEDEBUG=-all" tests/compare_runs.sh build/korap build-w64/korap.exe wine64
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/../scripts/lib/common.sh"
 if (($# < 2)); then
   echo "usage: $0 REFERENCE CANDIDATE [LAUNCHER [ARGUMENT...]]" >&2
   exit 2
@@ -32,7 +33,6 @@ launcher=("$@")
 read -r -a candidateEnv <<<"${CANDIDATE_ENV:-}"
 seed=${SEED:-1}
 kinds=${KINDS:-small large integer singular wide nearone}
-jobs=${KORAP_JOBS:-8}
 kept=${KEPT:-$top/build-compare/differing-inputs}
 if cmp -s "$reference" "$candidate"; then
   echo "compare_runs.sh: $reference and $candidate are the same program" >&2

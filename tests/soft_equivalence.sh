@@ -17,12 +17,11 @@
 #   SOFT_CMAKE_ARGS=-DKORAP_PORTABLE_WIDE=ON SOFT=build-portable tests/soft_equivalence.sh
 #       # its 128-bit steps from 64-bit integers, as on a 32-bit machine
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-jobs=${KORAP_JOBS:-8}
+source "$(dirname "$0")/../scripts/lib/common.sh"
 
 build() {  # directory, option value, compiler flags, further CMake arguments
   # shellcheck disable=SC2086 # the further arguments are words
-  cmake -S "$top" -B "$1" -DCMAKE_BUILD_TYPE=Release -DKORAP_SOFT_EXTENDED="$2" -DCMAKE_CXX_FLAGS="$3" $4 >/dev/null
+  configure "$1" -DKORAP_SOFT_EXTENDED="$2" -DCMAKE_CXX_FLAGS="$3" $4 >/dev/null
   cmake --build "$1" --target korap -j"$jobs" >/dev/null
 }
 if [ -n "${KORAP_HARD:-}" ] && [ -n "${KORAP_SOFT:-}" ]; then

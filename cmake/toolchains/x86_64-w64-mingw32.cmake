@@ -3,8 +3,8 @@
 # threads flavour (x86_64-w64-mingw32-gcc-posix, x86_64-w64-mingw32-g++-posix).
 # long double is the 80-bit format, so the hardware type is chosen. The programs
 # are linked statically, so korap.exe needs no DLL beside the system's own, and
-# run here under wine (scripts/wine.sh, with a private prefix), which ctest uses
-# as the emulator; scripts/windows.sh builds and checks both Windows rows.
+# run here under wine (scripts/lib/wine.sh, with a private prefix), which ctest uses
+# as the emulator; scripts/ci/windows_under_wine.sh builds and checks both Windows rows.
 #   cmake -S . -B build-x86_64-w64-mingw32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -19,4 +19,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # No link time in the programs' headers, so that a build is the same from one day
 # to the next (the packages' strip step writes SOURCE_DATE_EPOCH there instead).
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../../scripts/wine.sh)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../../scripts/lib/wine.sh)

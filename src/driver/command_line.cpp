@@ -41,7 +41,7 @@ constexpr char USAGE[] =
 
 }  // namespace
 
-void answerCommandLine(const int& argc, char* const* argv) {
+void answerCommandLine(int argc, char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") answer(USAGE);

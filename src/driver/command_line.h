@@ -10,6 +10,6 @@ namespace korap {
 // ends, before the console is opened: no dialogue, no terminal mode, no report.
 // Status 0, or 1 when standard output cannot take the text. Without any of them
 // it returns and the run goes on as if there were no arguments.
-void answerCommandLine(const int& argc, char* const* argv);
+void answerCommandLine(int argc, char* const* argv);
 
 }  // namespace korap

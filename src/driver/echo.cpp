@@ -36,8 +36,7 @@ const FormatList& rowFormatList(const char (&rowFormat)[ROW_FORMAT_LENGTH]) {
 }
 
 // Row I of M, elements 1 .. count, as one record of rowFormat.
-void showRow(const SquareMatrix& M, const std::int32_t& I, const std::int32_t& count,
-             const char (&rowFormat)[ROW_FORMAT_LENGTH]) {
+void showRow(const SquareMatrix& M, std::int32_t I, std::int32_t count, const char (&rowFormat)[ROW_FORMAT_LENGTH]) {
   assert(count >= 1 && count <= ECHO_LIMIT);  // one screen line: at most 71 columns
   OutputItem items[ECHO_LIMIT];
   for (std::int32_t J = 1; J <= count; ++J) items[J - 1] = realItem(at(M, I, J));

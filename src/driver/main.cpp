@@ -8,6 +8,7 @@
 // usage or the version, and every other is ignored.
 #include <cstdint>
 
+#include "base/failure.h"
 #include "driver/command_line.h"
 #include "driver/dialogue.h"
 #include "driver/echo.h"
@@ -20,7 +21,6 @@
 #include "reports/separator.h"
 #include "reports/triangular_report.h"
 #include "textio/console.h"
-#include "textio/failure.h"
 #include "textio/report_file.h"
 
 namespace korap {

@@ -1,78 +1,17 @@
 // SPDX-License-Identifier: MIT
-// How far the rounding of a reduction can move its determinant: the weights of
-// the rounding errors the elimination made, and a 1-norm estimate, in the
-// manner of Hager and Higham, of how strongly the inverse of the matrix turns
-// them into a relative change of the determinant. Everything is computed from
+// How far the rounding of a reduction can move its determinant: a 1-norm
+// estimate, in the manner of Hager and Higham, of how strongly the inverse of
+// the matrix turns the rounding weights (rounding_weights.h) into a relative
+// change of the determinant. Everything is computed from
 // the reduced matrix L and the Eliminations of the pass, with the program's
 // extended arithmetic, so the estimate is the same on every machine.
 #pragma once
 
+#include "numeric/scaling.h"
 #include "numeric/square_matrix.h"
 #include "numeric/triangularize.h"
 
 namespace korap {
-
-// The powers of two that equilibrate the matrix as entered, 2^-R A 2^-S, and
-// the 1-norm of the equilibrated matrix.
-struct Scales {
-  int column[MAX_ORDER];  // S(j), columnScales
-  int row[MAX_ORDER];     // R(i): 2^R(i) <= max_j |A(i,j)| 2^-S(j) < 2^(R(i)+1), 0 for a zero row
-  double norm;            // || 2^-R A 2^-S ||_1, at most 2N
-};
-
-// equilibrate sets the column scales S, then the scales R of the rows of the
-// matrix with its columns scaled, then the 1-norm of the equilibrated matrix,
-// whose every row and column has its largest magnitude in [1, 2). Scaling the
-// rows of M by powers of two changes S only in what they are measured against;
-// the equilibrated matrix stays the same when its columns are scaled so.
-//
-//   rows (1, 1), (1, 1 + 2^-52)   -> S = (0, 0), R = (0, 0), norm = 2 + 2^-52
-//   rows (4, 0), (0, 2^-10)       -> S = (2, -10), R = (0, 0), norm = 1
-//
-//   M       [in] SquareMatrix, finite elements; only the leading block is read.
-//   N       [in] int, 1 <= N <= MAX_ORDER.
-//   scales  [out] Scales, for the first N rows and columns.
-void equilibrate(const SquareMatrix& M, const int& N, Scales& scales);
-
-// columnScales sets S(j) with 2^S(j) <= max_i |M(i,j)| < 2^(S(j)+1) for each
-// column j of the leading N x N block of M (0 for a zero column). The estimate
-// measures column j in units of 2^S(j), so scaling a column by a power of two
-// changes nothing in it.
-//
-//   columns (3, -4) and (0, 0.25)  -> S = (2, -2)
-//
-//   M  [in] SquareMatrix, finite elements; only the leading block is read.
-//   N  [in] int, 1 <= N <= MAX_ORDER.
-//   S  [out] int[MAX_ORDER]; S(j) at j - 1 for j = 1 ... N.
-void columnScales(const SquareMatrix& M, const int& N, int (&S)[MAX_ORDER]);
-
-// roundingWeights sets the weights of the reduction's rounding errors,
-//
-//   w = P^-1 ( diag(t) |L| d + |U'| |L| d + 2^53 |Z| d ),   d(j) = 2^-S(j),
-//
-// where the reduction is P A = U L (U unit upper triangular, P the row
-// exchanges, L the reduced matrix), U' the part of U above its diagonal, t(i) = 1
-// for a row that was ever changed by an elimination and 0 for one that never
-// was, and Z the elements at or below TOL (not zero) that the elimination
-// replaced by zero instead of eliminating, in their places above the pivots.
-// The error of a row operation stored to a double is at most 2^-53 of what
-// took part in it, so the elimination's result is the exact reduction of a
-// matrix A + F with |F| d <= 2^-53 w (to first order): an untouched row carries
-// no error, an element replaced by zero an error of its own size.
-//
-//   rows (2, 0), (0, 3)   -> w = (0, 0)        (nothing eliminated)
-//   rows (1, 1), (1, 2)   -> w = (1.5, 0)      (row 1: |L(1,1)| + |U(1,2)| |L(2,1)|)
-//
-//   L       [in] SquareMatrix, the reduced block of a pass whose diagonal
-//           elements all exceed TOL.
-//   E       [in] Eliminations of that pass.
-//   N       [in] int, 1 <= N <= MAX_ORDER.
-//   TOL     [in] double, the pass's tolerance.
-//   S       [in] int[MAX_ORDER], columnScales of the matrix as entered.
-//   w       [out] double[MAX_ORDER], w(i) at i - 1.
-//   beyond  [out] bool. Set, and w meaningless, when a weight would exceed 2^1000.
-void roundingWeights(const SquareMatrix& L, const Eliminations& E, const int& N, const double& TOL,
-                     const int (&S)[MAX_ORDER], double (&w)[MAX_ORDER], bool& beyond);
 
 // conditionEstimate sets KAPPA to an estimate, from below, of
 //

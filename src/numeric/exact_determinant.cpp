@@ -30,10 +30,10 @@
 #include <bit>
 #include <cassert>
 
+#include "base/library_gaps.h"
 #include "numeric/big_natural.h"
 #include "numeric/modular.h"
 #include "numeric/word_primes.h"
-#include "textio/library_gaps.h"
 
 namespace korap {
 namespace {

@@ -18,11 +18,11 @@
 //   storeDouble(multiply(0x1p600, 0x1p600))  -> failMath(MATH_OVERFLOW)
 #pragma once
 
-#include "textio/failure.h"
+#include "base/failure.h"
 
 #if KORAP_SOFT_EXTENDED
 
-#include "numeric/soft_extended.h"
+#include "numeric/soft/soft_extended.h"
 
 namespace korap {
 

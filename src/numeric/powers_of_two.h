@@ -10,8 +10,8 @@
 #include <cassert>
 #include <cstdint>
 
+#include "base/library_gaps.h"
 #include "numeric/extended.h"
-#include "textio/library_gaps.h"
 
 namespace korap {
 

@@ -1,83 +1,19 @@
 // SPDX-License-Identifier: MIT
-// The first pass's error bound and the rule that turns it into the warning.
-// The limits are doubles compared with doubles, and every value behind them
-// comes from the extended arithmetic, so the decision is the same on every
+// The rule that turns the first pass's bound alone into a warning. The limits
+// are doubles compared with doubles, so the decision is the same on every
 // machine.
 #include "numeric/trust_rule.h"
 
-#include <cassert>
-#include <cmath>
-#include <limits>
-
-#include "numeric/condition_estimate.h"
-#include "numeric/extended.h"
-#include "numeric/pivot_product.h"
+#include "numeric/passes_agree.h"
+#include "numeric/warning_rule.h"
 
 namespace korap {
 
 namespace {
 
-constexpr double ERROR_LIMIT = 1e-3;        // a result that may be off by more is warned
 constexpr double SINGULAR_CONDITION = 1e16;  // singular to working precision from here up
-constexpr double RELATIVE_GAP = 0x1p-20;     // the passes disagree beyond this part of D1
-constexpr double ROUNDING_UNIT = 0x1p-53;    // of a row operation stored to a double
-constexpr double SMALLEST_SUBNORMAL = 0x1p-1074;
-constexpr double SMALLEST_NORMAL = 0x1p-1022;
-constexpr double INFINITE = std::numeric_limits<double>::infinity();
-
-// ERROR = 2^-53 x (KAPPA + N) + subnormal, or +infinity.
-void errorOf(const double& KAPPA, const int& N, const Extended& subnormal, const bool& underflow, double& ERROR) {
-  if (underflow || KAPPA == INFINITE) ERROR = INFINITE;
-  else ERROR = storeDouble(add(multiply(storeDouble(add(fromDouble(KAPPA), static_cast<double>(N))), ROUNDING_UNIT),
-                               storeDouble(subnormal)));
-}
 
 }  // namespace
-
-void firstPassError(const SquareMatrix& L, const Eliminations& E, const int& N, const double& TOL,
-                    const Scales& scales, double& KAPPA, double& ERROR, double& CONDITION) {
-  assert(1 <= N && N <= MAX_ORDER);
-  // A diagonal element at or below TOL makes the reduction singular at its own
-  // precision.
-  for (int j = 1; j <= N; ++j) {
-    if (!(std::fabs(at(L, j, j)) > TOL)) {
-      KAPPA = ERROR = CONDITION = INFINITE;
-      return;
-    }
-  }
-  // The product of the diagonal as the pass forms it: its partial products
-  // round to 53 bits whatever their size, and only the last can round among
-  // the subnormals, by at most its last bit, or to 0.
-  double P = 0.0;
-  pivotProduct(L, N, MAX_ORDER, TOL, P);
-  const bool underflow = P == 0.0;
-  Extended product = fromDouble(0.0);
-  if (!underflow && std::fabs(P) < SMALLEST_NORMAL) product = divide(fromDouble(SMALLEST_SUBNORMAL), std::fabs(P));
-
-  double w[MAX_ORDER];
-  bool beyond = false;
-  roundingWeights(L, E, N, TOL, scales.column, w, beyond);
-  bool rounded = false;  // did the elimination round anything at all?
-  for (int i = 0; i < N; ++i) rounded = rounded || w[i] != 0.0;
-  if (beyond) KAPPA = INFINITE;
-  else if (!rounded) KAPPA = 0.0;
-  else conditionEstimate(L, E, N, TOL, scales.column, w, KAPPA);
-
-  errorOf(KAPPA, N, product, underflow, ERROR);
-  // The estimate lets a row's largest element stand in for all of them; where
-  // that does not vouch, the sum element by element may (rows of very
-  // different sizes).
-  if (ERROR > ERROR_LIMIT && !underflow) {
-    double C = 0.0;
-    componentwiseCondition(L, E, N, TOL, C);
-    if (C < KAPPA) {
-      KAPPA = C;
-      errorOf(KAPPA, N, product, underflow, ERROR);
-    }
-  }
-  CONDITION = 0.0;
-  if (ERROR > ERROR_LIMIT) oneNormCondition(L, E, N, TOL, scales, CONDITION);
-}
 
 void trustRule(const double& D1, const double& D2, const double& ERROR, const double& CONDITION, bool& unstableFlag) {
   if (ERROR > ERROR_LIMIT) {
@@ -88,12 +24,6 @@ void trustRule(const double& D1, const double& D2, const double& ERROR, const do
   bool agree = false;
   passesAgree(D1, D2, agree);
   if (!agree) unstableFlag = true;
-}
-
-void passesAgree(const double& D1, const double& D2, bool& agree) {
-  const double d1 = std::fabs(D1);
-  const Extended gap = subtract(D2, fromDouble(D1));
-  agree = !isGreater(gap, multiply(d1, RELATIVE_GAP)) && !isLess(gap, multiply(-d1, RELATIVE_GAP));
 }
 
 }  // namespace korap

@@ -10,11 +10,11 @@
 
 #include <cassert>
 
-#include "numeric/condition_estimate.h"
+#include "numeric/first_pass_error.h"
 #include "numeric/machine_epsilon.h"
+#include "numeric/scaling.h"
 #include "numeric/tolerance_rule.h"
 #include "numeric/triangularize.h"
-#include "numeric/trust_rule.h"
 #include "numeric/warning_rule.h"
 
 namespace korap {
@@ -22,6 +22,7 @@ namespace korap {
 namespace {
 
 Eliminations firstPass;  // the elements above the first pass's pivots, and its pivot rows
+Scales scales;           // the powers of two that equilibrate the matrix as entered
 
 }  // namespace
 
@@ -30,7 +31,6 @@ void twoPasses(SquareMatrix& A, SquareMatrix& B, const TypedMatrix& T, const int
   assert(1 <= N && N <= MAX_ORDER);
   for (int I = 1; I <= N; ++I)
     for (int J = 1; J <= N; ++J) at(B, I, J) = at(A, I, J);
-  static Scales scales;  // the powers of two that equilibrate the matrix as entered
   equilibrate(B, N, scales);
   machineEpsilon(EPS);
   TOL = EPS;

@@ -4,8 +4,8 @@
 // static like the run's other matrices.
 #pragma once
 
+#include "base/typed_value.h"
 #include "numeric/square_matrix.h"
-#include "textio/typed_value.h"
 
 namespace korap {
 

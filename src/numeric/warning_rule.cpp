@@ -7,15 +7,9 @@
 #include <cassert>
 
 #include "numeric/exact_determinant.h"
-#include "numeric/trust_rule.h"
+#include "numeric/passes_agree.h"
 
 namespace korap {
-
-namespace {
-
-constexpr double ERROR_LIMIT = 1e-3;  // the bound vouches for a result it puts within this
-
-}  // namespace
 
 void warningRule(const TypedMatrix& T, const int& N, const double& D1, const double& D2, const double& ERROR,
                  const bool& smallPivot, bool& unstableFlag) {

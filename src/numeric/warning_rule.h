@@ -1,11 +1,27 @@
 // SPDX-License-Identifier: MIT
 // When "VALORE NON STABILE !" comes: exactly when the determinant shown is not
-// the determinant of the matrix as typed to 1e-3 of it.
+// the determinant of the matrix as typed to 1e-3 of it. The one place that
+// decides it, and the one place of its limits:
+//
+//   first pass's bound   second pass's     passes' determinants    warning
+//   ERROR                determinant D2    D1, D2
+//   <= ERROR_LIMIT       != 0, no small    within PASSES_GAP       none: the bound vouches,
+//                        pivot             of |D1|                 nothing more is computed
+//   anything else                                                  when D2 is not right for the
+//                                                                  matrix as typed, decided
+//                                                                  exactly (exact_determinant.h);
+//                                                                  undecided is warned
+//
+// ERROR is firstPassError's (first_pass_error.h), the agreement passesAgree's
+// (passes_agree.h).
 #pragma once
 
 #include "numeric/typed_matrix.h"
 
 namespace korap {
+
+constexpr double ERROR_LIMIT = 1e-3;   // the bound vouches for a result it puts within this part of it
+constexpr double PASSES_GAP = 0x1p-20;  // the passes agree within this part of |D1|
 
 // warningRule sets unstableFlag, D1 and D2 the determinants of the first and
 // the second pass, ERROR the first pass's error bound (firstPassError) and

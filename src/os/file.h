@@ -24,12 +24,12 @@ enum class ReportName : unsigned char {
   READ_ONLY_FILE,  // a regular file the program may only read
 };
 
-// Looks at what holds name without following it. A regular file is opened as
-// the report's file always was (for reading and writing; where that is refused,
-// for reading only; where that is refused too, for writing only) to learn
-// whether it may be written, and closed again untouched. Anything but a
-// regular file is ACCESS_DENIED; a file that cannot be opened in any of the
-// three ways gives the class of the last refusal.
+// Looks at what holds name without following it. A regular file is opened
+// (for reading and writing; where that is refused, for reading only; where
+// that is refused too, for writing only) to learn whether it may be written,
+// and closed again untouched. Anything but a regular file is ACCESS_DENIED; a
+// file that cannot be opened in any of the three ways gives the class of the
+// last refusal.
 SystemFailure inspectReportName(const char* name, ReportName& found);
 
 constexpr int NEW_VERSION_NAME_LIMIT = 128;  // a report name of up to 81 characters and the suffix

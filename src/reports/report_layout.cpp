@@ -48,7 +48,7 @@ void writeSeparator(ReportFile& report, const SeparatorCell (&separatorCell)[MAX
   formattedWrite(format, std::span<const OutputItem>(items, static_cast<size_t>(N)), report);
 }
 
-void writeRow(ReportFile& report, const SquareMatrix& M, const std::int32_t& I, const std::int32_t& count) {
+void writeRow(ReportFile& report, const SquareMatrix& M, std::int32_t I, std::int32_t count) {
   assert(count >= 1 && count <= MAX_ORDER);
   static FormatList format;
   if (format.length == 0)  // not built yet?

@@ -27,7 +27,7 @@ void writeSeparator(ReportFile& report, const SeparatorCell (&separatorCell)[MAX
 
 // Row I of M, elements 1 .. count, each as 1X, D26.18, " │": 29 x count bytes.
 //   1.0, 2.0 -> "    .100000000000000000D+01 │    .200000000000000000D+01 │"
-void writeRow(ReportFile& report, const SquareMatrix& M, const std::int32_t& I, const std::int32_t& count);
+void writeRow(ReportFile& report, const SquareMatrix& M, std::int32_t I, std::int32_t count);
 
 // k record ends and no items: k + 1 empty records.
 void writeEmptyRecords(ReportFile& report, int k);

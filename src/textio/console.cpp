@@ -11,12 +11,12 @@
 // reports are still written, and the normal end then fails with 6505.
 #include <cstring>
 
+#include "base/failure.h"
 #include "os/charset.h"
 #include "os/stream.h"
 #include "os/terminal.h"
 #include "textio/console_internal.h"
 #include "textio/cp437.h"
-#include "textio/failure.h"
 
 namespace korap {
 

@@ -10,9 +10,9 @@
 #include <cassert>
 #include <cstring>
 
+#include "base/failure.h"
 #include "os/stream.h"
 #include "textio/console_internal.h"
-#include "textio/failure.h"
 #include "textio/input_decoding.h"
 
 namespace korap {

@@ -14,8 +14,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "textio/failure.h"
-#include "textio/library_gaps.h"
+#include "base/failure.h"
+#include "base/library_gaps.h"
 
 namespace korap {
 

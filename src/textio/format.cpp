@@ -6,11 +6,9 @@
 #include "textio/format.h"
 
 #include <cassert>
-#include <cstring>
-#include <functional>
 
+#include "base/failure.h"
 #include "textio/edit.h"
-#include "textio/failure.h"
 #include "textio/report_file.h"
 #include "textio/write_to.h"
 
@@ -280,24 +278,6 @@ void editItem(const OutputItem& item, const EditDescriptor& e, Record& r) {
 /* }=== */
 
 }  // namespace
-
-FormatList::FormatList(const FormatList& other) { *this = other; }
-
-FormatList& FormatList::operator=(const FormatList& other) {
-  if (this == &other) return *this;
-  length = other.length;
-  reversion = other.reversion;
-  malformed = other.malformed;
-  std::memcpy(literals, other.literals, sizeof literals);
-  std::less<const char*> before;
-  for (int k = 0; k < FORMAT_CAPACITY; ++k) {
-    item[k] = other.item[k];
-    const char* t = item[k].text.data();
-    if (t != nullptr && !before(t, other.literals) && before(t, other.literals + FORMAT_TEXT_CAPACITY))
-      item[k].text = std::string_view(literals + (t - other.literals), item[k].text.size());
-  }
-  return *this;
-}
 
 void buildFormat(FormatList& format, std::initializer_list<FormatItem> items) {
   assert(items.size() <= static_cast<size_t>(FORMAT_CAPACITY));

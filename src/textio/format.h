@@ -37,11 +37,12 @@ struct FormatItem {
 constexpr int FORMAT_CAPACITY = 64;        // items of one format
 constexpr int FORMAT_TEXT_CAPACITY = 256;  // literal characters of one parsed format
 
+// Not copied: the literals of a parsed text point into the list's own storage,
+// so a copy's would still point into the original's.
 struct FormatList {
   FormatList() = default;
-  // A copy's literals point into its own storage, not into the original's.
-  FormatList(const FormatList& other);
-  FormatList& operator=(const FormatList& other);
+  FormatList(const FormatList&) = delete;
+  FormatList& operator=(const FormatList&) = delete;
 
   FormatItem item[FORMAT_CAPACITY];
   int length = 0;

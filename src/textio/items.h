@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "textio/typed_value.h"
+#include "base/typed_value.h"
 
 namespace korap {
 

@@ -6,10 +6,10 @@
 
 #include <cassert>
 
+#include "base/failure.h"
 #include "textio/edit.h"
-#include "textio/failure.h"
-#include "textio/write_to.h"
 #include "textio/record.h"
+#include "textio/write_to.h"
 
 namespace korap {
 

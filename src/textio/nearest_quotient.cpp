@@ -11,8 +11,8 @@
 #include <bit>
 #include <cstdint>
 
-#include "textio/failure.h"
-#include "textio/library_gaps.h"
+#include "base/failure.h"
+#include "base/library_gaps.h"
 
 namespace korap {
 

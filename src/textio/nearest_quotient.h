@@ -12,7 +12,7 @@
 // Refused: a magnitude beyond the largest double (6104). Q must not be 0.
 #pragma once
 
-#include "textio/typed_value.h"
+#include "base/typed_value.h"
 
 namespace korap {
 

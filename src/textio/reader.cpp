@@ -14,8 +14,8 @@
 
 #include <cstring>
 
+#include "base/failure.h"
 #include "textio/console_internal.h"
-#include "textio/failure.h"
 #include "textio/reader_number.h"
 
 namespace korap {

@@ -11,8 +11,8 @@
 #include <charconv>
 #include <cstring>
 
-#include "textio/failure.h"
-#include "textio/library_gaps.h"
+#include "base/failure.h"
+#include "base/library_gaps.h"
 #include "textio/nearest_quotient.h"
 
 namespace korap {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The report file channel. Opening a report looks at what holds its name (an
-// existing report that may only be read fails at the first record, as it
-// always did; anything but a regular file is refused) and creates the new
+// existing report that may only be read fails at the first record, not at
+// the open; anything but a regular file is refused) and creates the new
 // version the records go to; records go out through a 1024-byte buffer written
 // whenever it fills; the close puts the complete new version in the name's
 // place. Every failure ends the run through failIo with the file name as the
@@ -14,11 +14,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/failure.h"
 #include "os/file.h"
 #include "os/folder_lock.h"
 #include "os/stream.h"
 #include "textio/console.h"
-#include "textio/failure.h"
 
 namespace korap {
 
@@ -143,7 +143,7 @@ void openReport(ReportFile& report, std::string_view name) {
   if (failure != SystemFailure::NONE && report.version.ownName[0] != '\0') noteLeftBehind(report.version.ownName);
   if (failure != SystemFailure::NONE && found == ReportName::READ_ONLY_FILE) {
     // Its first record fails whatever happens, so it needs no new version:
-    // where none can be made, the open still succeeds, as it always did.
+    // where none can be made, the open still succeeds.
     report.version = NewVersion{};
     failure = SystemFailure::NONE;
   }

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
 #include "child_process.h"
-#include "textio/failure.h"
 
 namespace korap::test {
 

@@ -8,7 +8,7 @@
 // report and removed by the next run. And the directory removed,
 // with everything in it, while the input report is written (a preloaded
 // library): F6416, as when it was removed before the run. The wider sweep over
-// every call of a run is scripts/fault_sweep.sh.
+// every call of a run is scripts/ci/system_call_fault_sweep.sh.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

@@ -23,11 +23,11 @@
 #include <string_view>
 #include <thread>
 
+#include "base/failure.h"
 #include "child_process.h"
 #include "expected_output.h"
 #include "pty_process.h"
 #include "screen_model.h"
-#include "textio/failure.h"
 
 namespace korap::test {
 namespace {
@@ -876,7 +876,7 @@ TEST_F(TerminalRun, WorkedRunInARealTerminalEmulatorShowsTheGlyphs) {
 // "cursor forward" for blanks it echoes, and its CR LF gets one more CR from
 // the terminal's output processing. Those are taken out (the blanks put back); what is left must draw the very lines the native program
 // draws on a POSIX terminal for the same run, glyph for glyph, in the same
-// order. KORAP_WINDOWS_EXE names the korap.exe to check (scripts/windows.sh
+// order. KORAP_WINDOWS_EXE names the korap.exe to check (scripts/ci/windows_under_wine.sh
 // sets it); without it there is nothing to run.
 std::string withoutWinesAdditions(std::string s) {
   for (std::string_view added : {"\x1b[?25l"sv, "\x1b[?25h"sv, "\x1b[K"sv})
@@ -901,7 +901,7 @@ Lines drawnLines(const std::string& stream) {
   return all;
 }
 
-// korap.exe under scripts/wine.sh on a new terminal in dir, once wine's console
+// korap.exe under scripts/lib/wine.sh on a new terminal in dir, once wine's console
 // has taken the terminal in hand (raw mode, its own echo), which it does a
 // moment after the start: keys typed before that would pass the terminal's
 // line discipline, which makes Enter a line feed, and wine would take that for
@@ -912,7 +912,7 @@ std::unique_ptr<PtyProcess> startUnderWine(const TempDir& dir, const char* exe, 
   const std::string launcher = dir.file("korap-under-wine");
   std::FILE* f = std::fopen(launcher.c_str(), "w");
   if (f == nullptr) return nullptr;
-  std::fprintf(f, "#!/bin/sh\nexec '%s' '%s'\n", KORAP_SOURCE_DIR "/scripts/wine.sh", exe);
+  std::fprintf(f, "#!/bin/sh\nexec '%s' '%s'\n", KORAP_SOURCE_DIR "/scripts/lib/wine.sh", exe);
   std::fclose(f);
   ::chmod(launcher.c_str(), 0755);
   PtyOptions o;
@@ -980,7 +980,7 @@ TEST_F(TerminalRun, WindowsBuildOnWinesConsoleDrawsTheWorkedRun) {
 // arrive in separate writes (the channel's buffer can fill in the middle of
 // one): the probe writes the glyphs of 0x80 to 0xFF one byte per write, and
 // the console must show each whole, in order. KORAP_WINDOWS_CONSOLE_PROBE names
-// the probe (scripts/windows.sh sets it).
+// the probe (scripts/ci/windows_under_wine.sh sets it).
 TEST_F(TerminalRun, WindowsConsoleJoinsAGlyphCutBetweenWrites) {
   const char* probe = std::getenv("KORAP_WINDOWS_CONSOLE_PROBE");
   if (probe == nullptr || probe[0] == '\0') GTEST_SKIP() << "KORAP_WINDOWS_CONSOLE_PROBE names no probe";

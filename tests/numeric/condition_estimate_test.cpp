@@ -2,8 +2,7 @@
 // The condition estimate from a reduction: on matrices of known condition
 // (diagonal, triangular, Hilbert's against its exact inverse) both estimates
 // meet the condition computed from the inverse; scaling columns by powers of
-// two changes neither; the rounding weights of small reductions worked by hand;
-// and a condition beyond 2^1000 comes out as infinite instead of overflowing.
+// two changes neither; and a condition beyond 2^1000 comes out as infinite instead of overflowing.
 #include "numeric/condition_estimate.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +11,7 @@
 #include <limits>
 #include <vector>
 
+#include "numeric/rounding_weights.h"
 #include "numeric/triangularize.h"
 
 namespace korap {
@@ -147,24 +147,6 @@ TEST(ConditionEstimate, OneNormConditionOfNearlySingularRows) {
   }
 }
 
-TEST(ConditionEstimate, Equilibration) {
-  Scales s;
-  SquareMatrix M = matrixOf({{4, 0}, {0, 0x1p-10}});
-  equilibrate(M, 2, s);
-  EXPECT_EQ(s.column[0], 2);
-  EXPECT_EQ(s.column[1], -10);
-  EXPECT_EQ(s.row[0], 0);
-  EXPECT_EQ(s.row[1], 0);
-  EXPECT_EQ(s.norm, 1.0);
-  M = matrixOf({{3, -0.25}, {-5, 0.125}});  // columns scaled by 2^-2 and 2^-2: rows (0.75, -1), (-1.25, 0.5)
-  equilibrate(M, 2, s);
-  EXPECT_EQ(s.column[0], 2);
-  EXPECT_EQ(s.column[1], -2);
-  EXPECT_EQ(s.row[0], 0);
-  EXPECT_EQ(s.row[1], 0);
-  EXPECT_EQ(s.norm, 2.0);  // 0.75 + 1.25
-}
-
 // Columns scaled by powers of two leave both estimates unchanged to the bit;
 // rows and columns graded over 2^-40 ... 2^40 leave them near the unscaled
 // ones, where the unscaled 1-norm condition grows beyond 1e20.
@@ -200,35 +182,6 @@ TEST(ConditionEstimate, ScaleInvariance) {
   estimates(graded, kappaGraded, conditionGraded);
   EXPECT_LT(kappaGraded, 100 * kappa);
   EXPECT_LT(conditionGraded, 10 * condition);
-}
-
-struct WeightCase {
-  const char* name;
-  Rows a;
-  std::vector<double> w;
-};
-
-TEST(RoundingWeights, WorkedByHand) {
-  const WeightCase cases[] = {
-      {"nothing eliminated, nothing rounded", {{2, 0}, {0, 3}}, {0, 0}},
-      // Row 1 gains (1 x 2) / 2 = 1 from row 2 of |L| d = (0.5, 2): 0.5 + 1.
-      {"no exchange", {{1, 1}, {1, 2}}, {1.5, 0}},
-      // Row 1 takes row 2 negated and loses |-1| / 2 of the new row 2; d = (0.5, 0.5);
-      // the weight goes back to row 2, the row that was eliminated.
-      {"an exchange", {{1, 2}, {3, 1}}, {0, 2}},
-      // 2^-70 lies below 2^-64: replaced by zero, it weighs 2^53 of itself.
-      {"an element replaced by zero", {{1, 0x1p-70}, {1, 1}}, {0x1p-17, 0}},
-  };
-  for (const WeightCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    Reduced r;
-    reduce(c.a, r);
-    double w[MAX_ORDER];
-    bool beyond = false;
-    roundingWeights(r.L, r.E, r.n, EPS, r.scales.column, w, beyond);
-    EXPECT_FALSE(beyond);
-    for (int i = 0; i < r.n; ++i) EXPECT_EQ(w[i], c.w[i]) << "row " << i + 1;
-  }
 }
 
 // Lower triangular with pivots 2^-63 and 2^60 below them: the inverse's

@@ -9,7 +9,7 @@
 // operation is KORAP_SOFT_PAIRS (default 3,000,000), the seed KORAP_SOFT_SEED.
 // Only an x86 machine has that reference; elsewhere those tests are skipped, and
 // the results worked out by hand at the top are what checks the type.
-#include "numeric/soft_extended.h"
+#include "numeric/soft/soft_extended.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@
 #include <random>
 #include <string>
 
-#include "textio/failure.h"
+#include "base/failure.h"
 
 namespace korap {
 namespace {

@@ -5,7 +5,7 @@
 // must get right, the identity q × divisor + remainder = dividend for its
 // division on every machine, and, where the compiler has unsigned __int128, bit
 // for bit agreement with the __int128 form on edge and random operands.
-#include "numeric/soft_extended_wide.h"
+#include "numeric/soft/soft_extended_wide.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The first pass's error bound and the trust rule: the bound of reductions with
-// nothing rounded, a singular diagonal, a determinant that underflows or lands
-// among the subnormals; the rule's three limits (the bound 1e-3, the condition
-// 1e16 for a 0, the passes' gap 2^-20), each met exactly and passed by one
-// step; and the two passes on matrices each side of the rule.
+// The trust rule: its three limits (the bound 1e-3, the condition 1e16 for a
+// 0, the passes' gap 2^-20), each met exactly and passed by one step; and the
+// two passes on matrices each side of the rule.
 #include "numeric/trust_rule.h"
 
 #include <gtest/gtest.h>
@@ -18,89 +16,8 @@
 namespace korap {
 namespace {
 
-constexpr double EPS = 0x1p-64;
 constexpr double INF = std::numeric_limits<double>::infinity();
 using Rows = std::vector<std::vector<double>>;
-
-struct Bound {
-  double kappa, error, condition;
-};
-
-Rows diagonal(int n, double last, double others) {
-  Rows rows(n, std::vector<double>(n, 0.0));
-  for (int i = 0; i < n; ++i) rows[i][i] = i == n - 1 ? last : others;
-  return rows;
-}
-
-Bound firstPassBound(const Rows& rows) {
-  const int n = static_cast<int>(rows.size());
-  SquareMatrix L;
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) at(L, i + 1, j + 1) = rows[i][j];
-  static Scales scales;
-  static Eliminations E;
-  equilibrate(L, n, scales);
-  double det = 0;
-  bool flag = false;
-  triangularize(L, n, MAX_ORDER, EPS, det, flag, E);
-  Bound b{-1, -1, -1};
-  firstPassError(L, E, n, EPS, scales, b.kappa, b.error, b.condition);
-  return b;
-}
-
-TEST(FirstPassError, ExactCases) {
-  struct Case {
-    const char* name;
-    Rows rows;
-    Bound bound;
-  };
-  const Case cases[] = {
-      // Nothing eliminated: only the two products of the diagonal round.
-      {"nothing eliminated", {{2, 0}, {0, 3}}, {0, 0x1p-52, 0}},
-      {"a zero pivot: singular at the pass's precision", {{1, 2}, {2, 4}}, {INF, INF, INF}},
-      {"a diagonal element at the tolerance", {{EPS, 0}, {0, 1}}, {INF, INF, INF}},
-      // (2^-60)^18 = 2^-1080 underflows to 0: the 0 says nothing of the determinant.
-      {"the determinant underflows", diagonal(18, 0x1p-60, 0x1p-60), {0, INF, 1}},
-      // (2^-60)^17 x 2^-40 = 2^-1060, a subnormal: its last bit is 2^-14 of it.
-      {"the determinant is subnormal", diagonal(18, 0x1p-40, 0x1p-60), {0, 0x1p-14 + 18 * 0x1p-53, 0}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Bound b = firstPassBound(c.rows);
-    EXPECT_EQ(b.kappa, c.bound.kappa);
-    EXPECT_EQ(b.error, c.bound.error);
-    EXPECT_EQ(b.condition, c.bound.condition);
-  }
-}
-
-// Rows (1, 1), (1, 1 + 2^-52): the first pass has the determinant 2^-52 exactly,
-// but its rounding could move it by all of itself; the 1-norm condition is
-// about 1.8e16.
-TEST(FirstPassError, NearlySingularRows) {
-  const Bound b = firstPassBound({{1, 1}, {1, 1 + 0x1p-52}});
-  EXPECT_NEAR(b.kappa, 0x1p53, 0x1p53 * 1e-6);
-  EXPECT_EQ(b.error, (b.kappa + 2) * 0x1p-53);
-  EXPECT_NEAR(b.condition, 0x1p54, 0x1p54 * 1e-6);
-}
-
-// Rows of sizes from 1e-12 to 1e11 whose determinant is a cancellation of two
-// terms near 2.1, right to 2e-15: the estimate row by row (about 1.5e17) does
-// not vouch, the sum element by element (a few hundred) does.
-TEST(FirstPassError, RowsOfVeryDifferentSizes) {
-  const Bound b = firstPassBound({{5661853.896546276, -3.5070457741664684e-07, -676846041262.9879},
-                                  {-2.8600832461730048e-12, -0.008039298773052591, 0.00021321322408737463},
-                                  {4.002582174773636e-10, -0.0017446077621852693, 1.778610395389814e-08}});
-  EXPECT_LT(b.kappa, 1e3);
-  EXPECT_LT(b.error, 1e-12);
-  EXPECT_EQ(b.condition, 0);
-}
-
-// Rows (-1, 0), (-1e308, 1e-308): the equilibration scales the zero by
-// 2^2047, beyond any double power of two; the pivot 1e-308 lies below 2^-64.
-TEST(FirstPassError, ZeroScaledBeyondTheDoubleRange) {
-  const Bound b = firstPassBound({{-1, 0}, {-1e308, 1e-308}});
-  EXPECT_EQ(b.error, INF);
-}
 
 struct RuleCase {
   const char* edge;

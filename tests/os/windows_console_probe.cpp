@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// A small Windows program for the console test under wine (scripts/windows.sh):
+// A small Windows program for the console test under wine (scripts/ci/windows_under_wine.sh):
 // it writes the glyphs of the code page 437 bytes 0x80 to 0xFF, as the console
 // channel would, but one byte per writeStream call, so every glyph of two or
 // three bytes reaches the console cut between writes, then "end" and CR LF.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The source package's files that repeat what the build says elsewhere say
-# the same: debian/changelog is what scripts/debian_changelog.sh makes of the
+# the same: debian/changelog is what scripts/lib/debian_changelog.sh makes of the
 # release notes for the version in project(), and debian/control names the
 # maintainer, the summary and the description that cpack puts in the .deb
 # (cmake/packaging.cmake).
@@ -11,9 +11,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "debian source: $*" >&2; exit 1; }
 
-CMAKE=$cmake bash "$top/scripts/debian_changelog.sh" "$work/changelog" || fail "scripts/debian_changelog.sh failed"
+CMAKE=$cmake bash "$top/scripts/lib/debian_changelog.sh" "$work/changelog" || fail "scripts/lib/debian_changelog.sh failed"
 diff "$work/changelog" "$top/debian/changelog" >&2 ||
-  fail "debian/changelog is not the release notes' entry of this version: run bash scripts/debian_changelog.sh"
+  fail "debian/changelog is not the release notes' entry of this version: run bash scripts/lib/debian_changelog.sh"
 
 packaging=$top/cmake/packaging.cmake control=$top/debian/control
 maintainer=$(sed -n 's/^set(KORAP_MAINTAINER "\(.*\)")$/\1/p' "$packaging")

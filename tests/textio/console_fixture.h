@@ -18,8 +18,8 @@
 #include <thread>
 
 #include "added_cr.h"
+#include "base/failure.h"
 #include "textio/console.h"
-#include "textio/failure.h"
 
 namespace korap::test {
 

@@ -19,8 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/failure.h"
 #include "textio/console.h"
-#include "textio/failure.h"
 #include "textio/pause.h"
 #include "textio/reader.h"
 

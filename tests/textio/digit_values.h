@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "textio/library_gaps.h"
+#include "base/library_gaps.h"
 
 namespace korap::test {
 

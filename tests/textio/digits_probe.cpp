@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/library_gaps.h"
 #include "digit_values.h"
 #include "textio/digits.h"
-#include "textio/library_gaps.h"
 
 int main(int argc, char** argv) {
   int randomCount = argc > 1 ? std::atoi(argv[1]) : 200000;

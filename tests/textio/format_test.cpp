@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -182,13 +182,14 @@ TEST(FormattedWrite, PendingBlanksNeverEndARecordAcrossPieces) {
   EXPECT_EQ(written(f, {}).records, Records{spaces(300) + "z"});
 }
 
-TEST(FormatList, CopyKeepsItsOwnLiterals) {
-  FormatList* original = new FormatList;
-  parseFormat(*original, "('abc',i2)");
-  FormatList copy = *original;
-  std::memset(original->literals, 'z', sizeof original->literals);
-  delete original;
-  EXPECT_EQ(written(copy, {integerItem(1)}).records, Records{"abc 1"});
+TEST(FormatList, ParsedLiteralsOutliveTheText) {
+  FormatList f;
+  {
+    std::string text = "('abc',i2)";
+    parseFormat(f, text);
+    std::fill(text.begin(), text.end(), 'z');
+  }
+  EXPECT_EQ(written(f, {integerItem(1)}).records, Records{"abc 1"});
 }
 
 int failureOf(const FormatList& f, const Items& items) {

@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "textio/failure.h"
+#include "base/failure.h"
 #include "textio/nearest_quotient.h"
 
 #ifdef KORAP_HAVE_GMP

@@ -14,6 +14,7 @@
 
 #include "child_process.h"
 #include "os/posix/signals.h"
+#include "os/stop_steps.h"
 #include "console_fixture.h"
 #include "pty_process.h"
 #include "textio/pause.h"

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
 #include "child_process.h"
-#include "textio/failure.h"
 #include "textio_test_support.h"
 
 namespace korap {
@@ -428,8 +428,8 @@ TEST(ReportFileFailure, ReadOnlyFileFailsAtTheFirstRecordAndStaysUnchanged) {
 }
 
 // Also where no new version can be made beside it (a directory that may not be
-// written, a read-only disk): the open succeeds as it always did, the first
-// record fails, and a run that writes none ends well. The report stays.
+// written, a read-only disk): the open succeeds, the first record fails, and a
+// run that writes none ends well. The report stays.
 TEST(ReportFileFailure, ReadOnlyFileInAReadOnlyDirectoryFailsOnlyAtTheFirstRecord) {
   struct Case {
     bool record;

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
 #include "console_fixture.h"
-#include "textio/failure.h"
 #include "textio/record.h"
 
 namespace korap::test {

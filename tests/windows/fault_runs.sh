@@ -6,7 +6,7 @@
 # report's place, a directory that may not be written, a full disk, a Ctrl-Z
 # line, a bad value, an old report to be replaced, closed standard output, a
 # standard output that takes nothing), runs
-# the native korap and the Windows korap.exe (under scripts/wine.sh) on the same
+# the native korap and the Windows korap.exe (under scripts/lib/wine.sh) on the same
 # input there, and requires the same standard output, standard error, exit
 # status and the same bytes in both report files afterwards. Cases about
 # permissions run as the unprivileged user nobody when the script runs as root,
@@ -17,17 +17,20 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 native=$(realpath "$1") windows=$(realpath "$2")
-wine=$top/scripts/wine.sh
+wine=$top/scripts/lib/wine.sh
 work=$(mktemp -d)
 chmod 755 "$work"
 trap 'for m in "$work"/native "$work"/windows; do mountpoint -q "$m" && umount "$m"; done; chmod -R u+rwX "$work" 2>/dev/null; rm -rf "$work"' EXIT
 
 # The programs are copied where the unprivileged user can reach them, whatever
 # the permissions of the directories of the checkout.
+# wine.sh goes with the helpers it sources.
+mkdir "$work/lib"
 cp "$native" "$work/korap"
 cp "$windows" "$work/korap.exe"
-cp "$wine" "$work/wine.sh"
-chmod 755 "$work/korap" "$work/korap.exe" "$work/wine.sh"
+cp "$wine" "$top/scripts/lib/common.sh" "$work/lib/"
+chmod 755 "$work/korap" "$work/korap.exe" "$work/lib" "$work/lib/wine.sh"
+chmod 644 "$work/lib/common.sh"
 native=$work/korap windows=$work/korap.exe
 
 asUser=()
@@ -91,7 +94,7 @@ prepare() {  # side
 
 runWindows() {
   if [ "$how" = nobody ]; then
-    run "$work/windows" "$work/input" "$how" env "${nobodyPrefix[@]}" "$work/wine.sh" "$windows"
+    run "$work/windows" "$work/input" "$how" env "${nobodyPrefix[@]}" "$work/lib/wine.sh" "$windows"
   else
     run "$work/windows" "$work/input" "$how" "$wine" "$windows"
   fi

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The Windows installer as a user meets it, under wine (scripts/wine.sh, its
+# The Windows installer as a user meets it, under wine (scripts/lib/wine.sh, its
 # prefix): msiexec /i /qn puts exactly korap.exe, the README and the licence
 # of the .zip in Program Files\KORAP, appends that folder to the user's PATH
 # after what the user had there, and makes a Start-menu entry that opens
@@ -16,7 +16,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 msi=$(cd "$(dirname "$1")" && pwd -P)/$(basename "$1") zipped=$2 expected=$3
 export WINEPREFIX=${WINEPREFIX:-$top/build-wine/prefix}
-wine() { bash "$top/scripts/wine.sh" "$@" </dev/null; }
+wine() { bash "$top/scripts/lib/wine.sh" "$@" </dev/null; }
 fail() { echo "installer_check.sh: $*" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -14,7 +14,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 native=$(realpath "$1") windows=$(realpath "$2") probe=$(realpath "$3")
-wine=$top/scripts/wine.sh
+wine=$top/scripts/lib/wine.sh
 pairs=${KORAP_LOCK_PAIRS:-10}
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT

@@ -4,7 +4,6 @@
 // quit while it waits, so they reach the command alone.
 #include "os/command.h"
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <cstdlib>
 
 #include "os/posix/signals.h"
+#include "os/stop_steps.h"
 
 namespace korap {
 
@@ -30,10 +30,7 @@ bool usableShell(const char* shell) {
          ::access(shell, X_OK) == 0;
 }
 
-[[noreturn]] void runInChild(char* command, int inFd, int outFd, const struct sigaction& interrupt,
-                             const struct sigaction& quit) {
-  ::sigaction(SIGINT, &interrupt, nullptr);
-  ::sigaction(SIGQUIT, &quit, nullptr);
+[[noreturn]] void runInChild(char* command, int inFd, int outFd) {
   restoreSignalsForChild();
   if (inFd != 0) ::dup2(inFd, 0);
   if (outFd != 1) ::dup2(outFd, 1);
@@ -54,21 +51,15 @@ bool usableShell(const char* shell) {
 bool commandInterpreterAvailable() { return true; }
 
 void runCommand(char* command, int inFd, int outFd) {
-  struct sigaction ignore = {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  struct sigaction interrupt, quit;
-  ::sigaction(SIGINT, &ignore, &interrupt);
-  ::sigaction(SIGQUIT, &ignore, &quit);
+  leaveStopsToCommand();
   pid_t child = ::fork();
-  if (child == 0) runInChild(command, inFd, outFd, interrupt, quit);
+  if (child == 0) runInChild(command, inFd, outFd);
   if (child > 0) {
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
   }
-  ::sigaction(SIGINT, &interrupt, nullptr);
-  ::sigaction(SIGQUIT, &quit, nullptr);
+  takeStopsBack();
 }
 
 }  // namespace korap

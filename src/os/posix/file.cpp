@@ -14,7 +14,6 @@
 #include "os/file.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,10 +21,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "os/new_version_name.h"
 #include "os/posix/error.h"
 #include "os/posix/new_version.h"
 #include "os/posix/retry.h"
 #include "os/posix/signals.h"
+#include "os/stop_steps.h"
 
 namespace korap {
 
@@ -34,46 +35,20 @@ namespace {
 // O_NONBLOCK: a pipe or a device put under the name between the lstat and
 // the open must not make the open wait; the fstat after it refuses them.
 constexpr int OPEN_FLAGS = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-constexpr int STOP_SIGNALS[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 constexpr int NAME_TRIES = 100;  // own names taken by leftovers of earlier runs, before giving up
 constexpr mode_t NEW_REPORT_MODE = 0644;
 // A replacement is the user's alone until the replaced report's bits are on it:
 // nobody may open it meanwhile and read a private report through it later.
 constexpr mode_t UNTIL_TAKEN_OVER = 0600;
 
-// The new version a stopping signal must remove, if any. Written only while
-// the stopping signals are blocked, so the handler never sees it half made.
+// The new version a stop must remove, if any. Written only while the stop
+// steps are held, so the step never sees it half made.
 char unfinished[NEW_VERSION_NAME_LIMIT] = {};
 
 void removeUnfinished() {
   if (unfinished[0] != '\0') ::unlink(unfinished);
 }
 
-// Holds back the stopping signals while unfinished and the file it names are
-// changed together.
-class StopSignalsHeld {
- public:
-  StopSignalsHeld() {
-    sigset_t stops;
-    sigemptyset(&stops);
-    for (int sig : STOP_SIGNALS) sigaddset(&stops, sig);
-    ::sigprocmask(SIG_BLOCK, &stops, &before_);
-  }
-  ~StopSignalsHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
-
- private:
-  sigset_t before_;
-};
-
-// name.<process>.new, then name.<process>-<k>.new should a leftover of an
-// earlier run of the same process number hold that.
-bool ownNameFor(const char* name, int attempt, char* own) {
-  int n = attempt == 0
-              ? std::snprintf(own, NEW_VERSION_NAME_LIMIT, "%s.%ld.new", name, static_cast<long>(::getpid()))
-              : std::snprintf(own, NEW_VERSION_NAME_LIMIT, "%s.%ld-%d.new", name, static_cast<long>(::getpid()),
-                              attempt);
-  return n > 0 && n < NEW_VERSION_NAME_LIMIT;
-}
 
 // The directory part of name ("." for a bare name) and where its last part starts.
 bool splitName(const char* name, char* dir, const char*& base) {
@@ -120,8 +95,9 @@ void openUnnamed(const char* dir, mode_t mode, int& fd) {
 
 SystemFailure createNamed(const char* name, mode_t mode, NewVersion& version) {
   for (int attempt = 0; attempt < NAME_TRIES; ++attempt) {
-    if (!ownNameFor(name, attempt, version.ownName)) return SystemFailure::OTHER;
-    StopSignalsHeld held;
+    if (!newVersionName(name, static_cast<unsigned long>(::getpid()), attempt, version.ownName))
+      return SystemFailure::OTHER;
+    StopStepsHeld held;
     version.fd = openRetried(version.ownName, O_WRONLY | O_CREAT | O_EXCL | OPEN_FLAGS, mode);
     if (version.fd >= 0) {
       std::strcpy(unfinished, version.ownName);
@@ -135,8 +111,8 @@ SystemFailure createNamed(const char* name, mode_t mode, NewVersion& version) {
   return SystemFailure::EXISTS;
 }
 
-// Links the complete unnamed new version to path; the caller holds the
-// stopping signals.
+// Links the complete unnamed new version to path; the caller holds the stop
+// steps.
 int linkUnnamed(int fd, const char* path) {
   char viaProc[32];
   std::snprintf(viaProc, sizeof viaProc, "/proc/self/fd/%d", fd);
@@ -149,11 +125,12 @@ int linkUnnamed(int fd, const char* path) {
 // only come between the two calls, where it leaves a complete new version,
 // which the next run removes.
 SystemFailure nameUnnamed(const char* name, NewVersion& version) {
-  StopSignalsHeld held;
+  StopStepsHeld held;
   if (linkUnnamed(version.fd, name) == 0) return SystemFailure::NONE;
   if (errno != EEXIST) return systemFailure(errno);
   for (int attempt = 0; attempt < NAME_TRIES; ++attempt) {
-    if (!ownNameFor(name, attempt, version.ownName)) return SystemFailure::OTHER;
+    if (!newVersionName(name, static_cast<unsigned long>(::getpid()), attempt, version.ownName))
+      return SystemFailure::OTHER;
     if (linkUnnamed(version.fd, version.ownName) == 0) {
       if (retried([&] { return ::rename(version.ownName, name); }) == 0) {
         version.ownName[0] = '\0';
@@ -264,7 +241,7 @@ SystemFailure replaceWithNewVersion(const char* name, NewVersion& version) {
   if (::close(fd) != 0 && errno != EINTR && failure == SystemFailure::NONE && !unnamed)
     failure = systemFailure(errno);  // an unnamed one in its place already was synced and is whole
   if (failure == SystemFailure::NONE && !unnamed) {
-    StopSignalsHeld held;
+    StopStepsHeld held;
     if (retried([&] { return ::rename(version.ownName, name); }) != 0) {
       failure = systemFailure(errno);
     } else {
@@ -282,7 +259,7 @@ SystemFailure replaceWithNewVersion(const char* name, NewVersion& version) {
 bool discardNewVersion(NewVersion& version) {
   if (version.fd >= 0) ::close(version.fd);
   version.fd = -1;
-  StopSignalsHeld held;
+  StopStepsHeld held;
   if (version.ownName[0] == '\0') return true;
   if (retried([&] { return ::unlink(version.ownName); }) != 0 && errno != ENOENT) return false;
   version.ownName[0] = '\0';

@@ -16,11 +16,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #ifdef __linux__
 #include <sys/syscall.h>
 #endif
 
+#include "os/new_version_name.h"
 #include "os/posix/new_version.h"
 #include "os/posix/retry.h"
 
@@ -28,36 +30,16 @@ namespace korap {
 
 namespace {
 
-bool digitsAt(const char*& p) {
-  const char* start = p;
-  while (*p >= '0' && *p <= '9') ++p;
-  return p > start && p - start <= 10;
-}
-
-// The process number in entry when it is base.<pid>.new or base.<pid>-<k>.new.
-bool leftoverOf(const char* entry, const char* base, long& pid) {
-  size_t n = std::strlen(base);
-  if (std::strncmp(entry, base, n) != 0 || entry[n] != '.') return false;
-  const char* p = entry + n + 1;
-  const char* digits = p;
-  if (!digitsAt(p)) return false;
-  pid = 0;
-  for (const char* d = digits; d < p; ++d) pid = pid * 10 + (*d - '0');
-  if (*p == '-') {
-    ++p;
-    if (!digitsAt(p)) return false;
-  }
-  return std::strcmp(p, ".new") == 0;
-}
-
-bool processGone(long pid) {
-  if (pid <= 0 || pid == static_cast<long>(::getpid())) return false;  // this run's own are its own business
+// A number past what a pid_t holds names no run of this system: left alone.
+bool processGone(unsigned long long pid) {
+  if (pid == 0 || pid > static_cast<unsigned long long>(std::numeric_limits<pid_t>::max())) return false;
+  if (pid == static_cast<unsigned long long>(::getpid())) return false;  // this run's own are its own business
   return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
 void removeIfLeftover(int dirFd, const char* entry, const char* base) {
-  long pid = 0;
-  if (!leftoverOf(entry, base, pid) || !processGone(pid)) return;
+  unsigned long long pid = 0;
+  if (!newVersionOwner(entry, base, pid) || !processGone(pid)) return;
   struct stat st;
   if (retried([&] { return ::fstatat(dirFd, entry, &st, AT_SYMLINK_NOFOLLOW); }) != 0) return;
   if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Terminal line mode on POSIX through termios. The mode found is restored,
 // exactly as it was, at the end of the program and, through the handler of the
-// signals that stop a run (posix/signals.h), also when the user interrupts it.
+// steps taken when the run is stopped (os/stop_steps.h), also when the user interrupts it.
 // Typed-ahead input is dropped with tcflush.
 #include "os/terminal.h"
 
@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "os/posix/retry.h"
-#include "os/posix/signals.h"
+#include "os/stop_steps.h"
 
 namespace korap {
 

@@ -2,9 +2,8 @@
 // The command interpreter on Windows: the one COMSPEC names by a full path,
 // or cmd.exe from the system directory when COMSPEC is unset, not a full path
 // or its program cannot be started, runs the line with "/c" on the console's input and output, and the
-// program waits for it. While it runs, the program lets Ctrl-C and Ctrl-Break
-// pass: the console sends them to every program attached to it, and they are
-// the command's to act on. The fallback is looked up in the system directory,
+// program waits for it. While it runs, Ctrl-C and Ctrl-Break are the
+// command's (os/stop_steps.h). The fallback is looked up in the system directory,
 // never by a bare name, which would find a cmd.exe in the current directory
 // first.
 #include "os/command.h"
@@ -13,6 +12,7 @@
 #include <cwchar>
 #include <string>
 
+#include "os/stop_steps.h"
 #include "os/windows/error.h"
 #include "os/windows/wide.h"
 
@@ -26,10 +26,6 @@ bool isAbsolute(const wchar_t* path) {
   bool drive = ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) && path[1] == L':' &&
                (path[2] == L'\\' || path[2] == L'/');
   return drive || (path[0] == L'\\' && path[1] == L'\\');
-}
-
-BOOL WINAPI leaveToCommand(DWORD event) {
-  return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;  // handled: the program goes on
 }
 
 std::wstring systemInterpreter() {
@@ -70,7 +66,7 @@ void runCommand(char* command, int inFd, int outFd) {
   PROCESS_INFORMATION process = {};
   std::wstring text = wideFromUtf8(command);
   const wchar_t* named = ::_wgetenv(L"COMSPEC");
-  ::SetConsoleCtrlHandler(leaveToCommand, TRUE);
+  leaveStopsToCommand();
   bool started = named != nullptr && isAbsolute(named) && start(named, text, startup, process);
   if (!started) started = start(systemInterpreter(), text, startup, process);
   if (started) {
@@ -78,7 +74,7 @@ void runCommand(char* command, int inFd, int outFd) {
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
   }
-  ::SetConsoleCtrlHandler(leaveToCommand, FALSE);
+  takeStopsBack();
   for (HANDLE h : {startup.hStdInput, startup.hStdOutput, startup.hStdError})
     if (h != nullptr) ::CloseHandle(h);
 }

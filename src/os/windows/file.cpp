@@ -6,9 +6,9 @@
 // in one step: by ReplaceFileW over an earlier report, which gives the new
 // file the old one's security settings and attributes or fails and leaves the
 // old one alone, by MoveFileExW with MOVEFILE_WRITE_THROUGH where there was
-// none. A report with more than one link is refused. New versions left by a
-// killed run are removed by the next run once their process is gone (there
-// are no unnamed files here). Files are opened through
+// none (windows/attributes.cpp). A report with more than one link is refused.
+// New versions left by a killed run are removed by the next run once their
+// process is gone (windows/leftovers.cpp). Files are opened through
 // their handles, sharing them with readers and writers as a POSIX file would
 // be, and given a C run-time descriptor so the report channel sees the same
 // int as on POSIX; the bytes go to the handle unchanged (no text mode, no
@@ -24,110 +24,45 @@
 #include <cwchar>
 #include <string>
 
+#include "os/new_version_name.h"
+#include "os/stop_steps.h"
 #include "os/windows/error.h"
+#include "os/windows/new_version.h"
 #include "os/windows/wide.h"
 
 namespace korap {
 
-namespace {
-
 constexpr DWORD SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-constexpr int NAME_TRIES = 100;  // own names taken by leftovers of earlier runs, before giving up
 
 HANDLE openHandle(const std::wstring& name, DWORD access, DWORD disposition) {
   return ::CreateFileW(name.c_str(), access, SHARING, nullptr, disposition,
                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
-// The unfinished new version the control handler must remove. The handler
-// runs on a thread of its own: the critical section keeps it from seeing the
-// name half written.
-wchar_t unfinished[NEW_VERSION_NAME_LIMIT] = {};
-CRITICAL_SECTION unfinishedLock;
-bool handlerAdded = false;
+namespace {
 
-BOOL WINAPI removeUnfinished(DWORD) {
-  ::EnterCriticalSection(&unfinishedLock);
+constexpr int NAME_TRIES = 100;  // own names taken by leftovers of earlier runs, before giving up
+
+// The unfinished new version a stop must remove. The step runs on the
+// console's thread: the name is changed only while the stop steps are held,
+// so the step never sees it half written.
+wchar_t unfinished[NEW_VERSION_NAME_LIMIT] = {};
+
+void removeUnfinished() {
   if (unfinished[0] != L'\0') ::DeleteFileW(unfinished);
   unfinished[0] = L'\0';
-  ::LeaveCriticalSection(&unfinishedLock);
-  return FALSE;  // the program ends as it would have
 }
 
 void noteUnfinished(const char* own) {
-  if (!handlerAdded) {
-    ::InitializeCriticalSection(&unfinishedLock);
-    handlerAdded = ::SetConsoleCtrlHandler(removeUnfinished, TRUE) != 0;
-    if (!handlerAdded) ::DeleteCriticalSection(&unfinishedLock);
-  }
-  if (!handlerAdded) return;
+  addStopStep(removeUnfinished);
   std::wstring w = wideFromUtf8(own);
-  ::EnterCriticalSection(&unfinishedLock);
+  StopStepsHeld held;
   if (w.size() < NEW_VERSION_NAME_LIMIT) std::wmemcpy(unfinished, w.c_str(), w.size() + 1);
-  ::LeaveCriticalSection(&unfinishedLock);
 }
 
 void forgetUnfinished() {
-  if (!handlerAdded) return;
-  ::EnterCriticalSection(&unfinishedLock);
+  StopStepsHeld held;
   unfinished[0] = L'\0';
-  ::LeaveCriticalSection(&unfinishedLock);
-}
-
-// name.<process>.new, then name.<process>-<k>.new should a leftover of an
-// earlier run of the same process number hold that.
-bool ownNameFor(const char* name, int attempt, char* own) {
-  unsigned long pid = ::GetCurrentProcessId();
-  int n = attempt == 0 ? std::snprintf(own, NEW_VERSION_NAME_LIMIT, "%s.%lu.new", name, pid)
-                       : std::snprintf(own, NEW_VERSION_NAME_LIMIT, "%s.%lu-%d.new", name, pid, attempt);
-  return n > 0 && n < NEW_VERSION_NAME_LIMIT;
-}
-
-// The process number in entry when it is base.<pid>.new or base.<pid>-<k>.new.
-bool leftoverOf(const wchar_t* entry, const std::wstring& base, DWORD& pid) {
-  size_t n = base.size();
-  if (std::wcsncmp(entry, base.c_str(), n) != 0 || entry[n] != L'.') return false;
-  const wchar_t* p = entry + n + 1;
-  unsigned long long value = 0;
-  const wchar_t* digits = p;
-  while (*p >= L'0' && *p <= L'9' && p - digits < 10) value = value * 10 + static_cast<unsigned>(*p++ - L'0');
-  if (p == digits) return false;
-  if (*p == L'-') {
-    const wchar_t* k = ++p;
-    while (*p >= L'0' && *p <= L'9') ++p;
-    if (p == k) return false;
-  }
-  pid = static_cast<DWORD>(value);
-  return std::wcscmp(p, L".new") == 0;
-}
-
-bool processGone(DWORD pid) {
-  if (pid == 0 || pid == ::GetCurrentProcessId()) return false;
-  HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-  if (process == nullptr) return ::GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
-  DWORD code = 0;
-  bool ended = ::GetExitCodeProcess(process, &code) != 0 && code != STILL_ACTIVE;
-  ::CloseHandle(process);
-  return ended;
-}
-
-// The new versions of name that killed runs left in its directory; anything
-// that cannot be looked at or removed stays as it is.
-void removeLeftovers(const char* name) {
-  std::wstring w = wideFromUtf8(name);
-  size_t cut = w.find_last_of(L"\\/:");
-  std::wstring dir = cut == std::wstring::npos ? L"" : w.substr(0, cut + 1);
-  std::wstring base = cut == std::wstring::npos ? w : w.substr(cut + 1);
-  WIN32_FIND_DATAW found;
-  HANDLE search = ::FindFirstFileW((w + L".*.new").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    DWORD pid = 0;
-    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
-        leftoverOf(found.cFileName, base, pid) && processGone(pid))
-      ::DeleteFileW((dir + found.cFileName).c_str());
-  } while (::FindNextFileW(search, &found));
-  ::FindClose(search);
 }
 
 // name as a full path: ReplaceFileW on some systems (wine) takes no relative
@@ -141,17 +76,6 @@ std::wstring fullPathOf(const char* name) {
   if (n == 0 || n >= full.size()) return w;
   full.resize(n);
   return full;
-}
-
-// More than one link: replacing the name would leave the other links with the
-// old report.
-bool hasOtherLinks(const char* name) {
-  HANDLE h = openHandle(wideFromUtf8(name), FILE_READ_ATTRIBUTES, OPEN_EXISTING);
-  if (h == INVALID_HANDLE_VALUE) return false;  // nothing there now: nothing to keep
-  BY_HANDLE_FILE_INFORMATION info;
-  bool others = ::GetFileInformationByHandle(h, &info) != 0 && info.nNumberOfLinks > 1;
-  ::CloseHandle(h);
-  return others;
 }
 
 }  // namespace
@@ -192,7 +116,7 @@ SystemFailure createNewVersion(const char* name, NewVersion& version) {
   removeLeftovers(name);
   if (hasOtherLinks(name)) return SystemFailure::ACCESS_DENIED;
   for (int attempt = 0; attempt < NAME_TRIES; ++attempt) {
-    if (!ownNameFor(name, attempt, version.ownName)) return SystemFailure::OTHER;
+    if (!newVersionName(name, ::GetCurrentProcessId(), attempt, version.ownName)) return SystemFailure::OTHER;
     HANDLE h = openHandle(wideFromUtf8(version.ownName), GENERIC_WRITE, CREATE_NEW);
     if (h == INVALID_HANDLE_VALUE) {
       SystemFailure failure = systemFailure(::GetLastError());
@@ -231,20 +155,8 @@ SystemFailure replaceWithNewVersion(const char* name, NewVersion& version) {
   }
   std::wstring own = fullPathOf(version.ownName);
   std::wstring target = fullPathOf(name);
-  BOOL replaced = FALSE;
-  DWORD error = ERROR_FILE_NOT_FOUND;
-  if (::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
-    // Over an earlier report, the system's replace, which carries its security
-    // settings and attributes over or refuses; merge errors are not ignored.
-    replaced = ::ReplaceFileW(target.c_str(), own.c_str(), nullptr, 0, nullptr, nullptr);
-    error = replaced ? ERROR_SUCCESS : ::GetLastError();
-  }
-  if (!replaced && ::GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    // No earlier report (any more): the new one takes the name as it is.
-    replaced = ::MoveFileExW(own.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    error = replaced ? ERROR_SUCCESS : ::GetLastError();
-  }
-  if (!replaced) {
+  DWORD error = replaceTakingOverAttributes(own, target);
+  if (error != ERROR_SUCCESS) {
     SystemFailure failure = systemFailure(error);
     discardNewVersion(version);
     return failure;

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Console line mode on Windows. A console found without line input, echo or
 // the processing of Ctrl-C gets them for the run; the mode found is given back
-// at the end and, from a console control handler, when the user presses Ctrl-C
-// or Ctrl-Break or closes the window. The handler then lets the system's own
-// handling end the program, as it would have without it.
+// at the end and, as a step taken when the run is stopped (os/stop_steps.h), when
+// the user presses Ctrl-C or Ctrl-Break or closes the window.
 #include "os/terminal.h"
 
+#include "os/stop_steps.h"
 #include "os/windows/error.h"
 
 namespace korap {
@@ -18,9 +18,8 @@ bool modeChanged = false;
 HANDLE console = INVALID_HANDLE_VALUE;
 DWORD foundMode = 0;
 
-BOOL WINAPI restoreOnControl(DWORD) {
+void restoreOnStop() {
   if (modeChanged) ::SetConsoleMode(console, foundMode);
-  return FALSE;  // not handled here: the next handler, finally the system's, ends the program
 }
 
 }  // namespace
@@ -46,8 +45,7 @@ void enterLineMode(int fd) {
   console = h;
   foundMode = mode;
   modeChanged = true;
-  static bool handlerAdded = false;
-  if (!handlerAdded) handlerAdded = ::SetConsoleCtrlHandler(restoreOnControl, TRUE) != 0;
+  addStopStep(restoreOnStop);
 }
 
 }  // namespace korap
