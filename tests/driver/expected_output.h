@@ -165,13 +165,20 @@ inline std::string inputReport(int N, const std::vector<Lines>& rows) {
 }
 
 // "matrice.tri" from the triangle's rows and the D26.18 fields of DET and TOL.
+// The last records of matrice.tri: the determinant's box, the tolerance, the warning.
+inline Lines triangularClosing(const std::string& det, const std::string& tol, bool warning) {
+  Lines r = {"    \xDA" + repeat(HLINE, 41) + "\xBF", "    \xB3 DETERMINANTE=" + det + " \xB3",
+             "    \xC0" + repeat(HLINE, 41) + "\xD9", " Tolleranza di calcolo  =" + tol};
+  if (warning) add(r, {"", "", "              VALORE NON STABILE !"});
+  return r;
+}
+
 inline std::string triangularReport(int N, const std::vector<Lines>& rows, const std::string& det,
                                     const std::string& tol, bool warning) {
   Lines r = reportHead(" MATRICE TRIANGOLARIZZATA  ", N);
   for (const auto& row : rows) add(r, {rowRecord(row), separatorRecord(N)});
-  add(r, {"", "", "", "", "    \xDA" + repeat(HLINE, 41) + "\xBF", "    \xB3 DETERMINANTE=" + det + " \xB3",
-          "    \xC0" + repeat(HLINE, 41) + "\xD9", " Tolleranza di calcolo  =" + tol});
-  if (warning) add(r, {"", "", "              VALORE NON STABILE !"});
+  add(r, {"", "", "", ""});
+  add(r, triangularClosing(det, tol, warning));
   return fileBytes(r);
 }
 

@@ -15,6 +15,7 @@
 
 #include "child_process.h"
 #include "expected_output.h"
+#include "result_check.h"
 
 namespace korap::test {
 namespace {
@@ -144,28 +145,12 @@ void PrintTo(const AgreementRun& c, std::ostream* os) { *os << c.name; }
 
 class Agreement : public ::testing::TestWithParam<AgreementRun> {};
 
-bool endsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 TEST_P(Agreement, WarningOnScreenAndInTheReport) {
   const AgreementRun& c = GetParam();
   TempDir dir;
   ChildResult r = runKorap(c.input, dir.path());
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
-  const std::string box = screenBytes(resultBoxLines(c.det, c.tol, c.warning));
-  EXPECT_TRUE(endsWith(r.out, CRLF + box)) << r.out.substr(r.out.size() - std::min(r.out.size(), box.size()));
-  // The warning comes once, at the end, or not at all.
-  EXPECT_EQ(r.out.find("VALORE NON STABILE !") != std::string::npos, c.warning);
-  EXPECT_EQ(r.out.find("VALORE NON STABILE !"), r.out.rfind("VALORE NON STABILE !"));
-
-  const std::string tri = readFile(dir.file("matrice.tri"));
-  Lines closing = {"    \xB3 DETERMINANTE=" + c.detField + " \xB3", "    \xC0" + repeat(HLINE, 41) + "\xD9",
-                   " Tolleranza di calcolo  =" + c.tolField};
-  if (c.warning) add(closing, {"", "", "              VALORE NON STABILE !"});
-  EXPECT_TRUE(endsWith(tri, fileBytes(closing)));
-  EXPECT_EQ(tri.size(), c.warning ? 638u : 598u);
+  expectResult(r, dir, c.det, c.tol, c.warning, c.detField, c.tolField);
+  EXPECT_EQ(readFile(dir.file("matrice.tri")).size(), c.warning ? 638u : 598u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -11,6 +11,7 @@
 #include <limits>
 #include <vector>
 
+#include "first_pass_fixture.h"
 #include "numeric/rounding_weights.h"
 #include "numeric/triangularize.h"
 
@@ -18,32 +19,6 @@ namespace korap {
 namespace {
 
 constexpr double EPS = 0x1p-64;
-using Rows = std::vector<std::vector<double>>;
-
-SquareMatrix matrixOf(const Rows& rows) {
-  SquareMatrix M;
-  for (size_t i = 0; i < rows.size(); ++i)
-    for (size_t j = 0; j < rows.size(); ++j) at(M, static_cast<int>(i + 1), static_cast<int>(j + 1)) = rows[i][j];
-  return M;
-}
-
-// The first pass's reduction of rows, its eliminations and the scales of rows.
-struct Reduced {
-  int n;
-  SquareMatrix L;
-  Eliminations E;
-  Scales scales;
-};
-
-void reduce(const Rows& rows, Reduced& r) {
-  r.n = static_cast<int>(rows.size());
-  r.L = matrixOf(rows);
-  equilibrate(r.L, r.n, r.scales);
-  double det = 0;
-  bool flag = false;
-  triangularize(r.L, r.n, MAX_ORDER, EPS, det, flag, r.E);
-}
-
 // The condition from an inverse given exactly: max_j (|X| |A| d)_j / d_j with
 // d_j = 2^-S(j), and the 1-norm condition of 2^-R A 2^-S.
 struct Exact {

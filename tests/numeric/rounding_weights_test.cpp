@@ -7,31 +7,13 @@
 
 #include <vector>
 
+#include "first_pass_fixture.h"
 #include "numeric/scaling.h"
 
 namespace korap {
 namespace {
 
 constexpr double EPS = 0x1p-64;
-using Rows = std::vector<std::vector<double>>;
-
-// The first pass's reduction of rows, its eliminations and the scales of rows.
-struct Reduced {
-  int n;
-  SquareMatrix L;
-  Eliminations E;
-  Scales scales;
-};
-
-void reduce(const Rows& rows, Reduced& r) {
-  r.n = static_cast<int>(rows.size());
-  for (int i = 0; i < r.n; ++i)
-    for (int j = 0; j < r.n; ++j) at(r.L, i + 1, j + 1) = rows[i][j];
-  equilibrate(r.L, r.n, r.scales);
-  double det = 0;
-  bool flag = false;
-  triangularize(r.L, r.n, MAX_ORDER, EPS, det, flag, r.E);
-}
 
 struct WeightCase {
   const char* name;

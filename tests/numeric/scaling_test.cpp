@@ -7,17 +7,10 @@
 
 #include <vector>
 
+#include "first_pass_fixture.h"
+
 namespace korap {
 namespace {
-
-using Rows = std::vector<std::vector<double>>;
-
-SquareMatrix matrixOf(const Rows& rows) {
-  SquareMatrix M;
-  for (size_t i = 0; i < rows.size(); ++i)
-    for (size_t j = 0; j < rows.size(); ++j) at(M, static_cast<int>(i + 1), static_cast<int>(j + 1)) = rows[i][j];
-  return M;
-}
 
 TEST(ColumnMaxima, LargestMagnitudeOfEachColumnOfTheBlock) {
   SquareMatrix M = matrixOf({{3, 0, -7}, {-4, 0.25, 1}, {1, -0.125, 0}});
