@@ -49,10 +49,30 @@ for who in korap floor floor_charconv; do
   prog=$build/bench/$who
   [ "$who" = korap ] && prog=$build/korap
   mkdir "$work/run-$who"
-  ir=$(cd "$work/run-$who" && valgrind --tool=callgrind --callgrind-out-file=/dev/null "$prog" <"$work/input99.txt" 2>&1 >/dev/null |
+  ir=$(cd "$work/run-$who" && valgrind --tool=callgrind --callgrind-out-file="$work/run-$who.cg" "$prog" <"$work/input99.txt" 2>&1 >/dev/null |
     awk '/refs:/ { gsub(/,/, "", $NF); print $NF }')
-  awk -v w="$who" -v ir="$ir" 'BEGIN { printf "%-15s %12.0f instructions = %6.2f M%s\n", w, ir, ir / 1e6, (w == "korap" ? "  (target <= 32 M)" : "") }'
+  awk -v w="$who" -v ir="$ir" 'BEGIN { printf "%-15s %12.0f instructions = %6.2f M%s\n", w, ir, ir / 1e6, (w == "korap" ? "  (target <= 16 M)" : "") }'
+  declare "ir_$who=$ir"
 done
+awk -v k="$ir_korap" -v f="$ir_floor_charconv" 'BEGIN { printf "korap / floor_charconv in instructions: %.2f x (the time ratio is bench/compare.sh'"'"'s)\n", k / f }'
+
+# The korap run by stage, from the inclusive counts of the routines that make
+# each: reading (the element dialogue: prompts, reads, typed values), the two
+# passes, the trust test (the first pass's error bound; the exact decision is
+# not in a run the bound vouches for), editing (the fields' text, in both
+# reports and on the screen) and writing (both reports less their editing).
+echo "== the korap run by stage (inclusive instructions)"
+callgrind_annotate --inclusive=yes --threshold=100 "$work/run-korap.cg" 2>/dev/null >"$work/stages"
+incl() { awk -v p="$1" 'index($0, p) { gsub(/,/, "", $1); print $1; found = 1; exit } END { if (!found) print 0 }' "$work/stages"; }
+reading=$(incl "korap::enterElements(")
+passes=$(($(incl "korap::twoPasses(") - $(incl "korap::firstPassError(")))
+trust=$(incl "korap::firstPassError(")
+editing=$(incl "korap::editReal(")
+writing=$(($(incl "korap::writeInputReport(") + $(incl "korap::writeTriangularReport(") - editing))
+for stage in reading passes trust editing writing; do
+  awk -v s="$stage" -v n="${!stage}" 'BEGIN { printf "%-8s %6.2f M\n", s, n / 1e6 }'
+done
+echo "(editing counts every editReal of the run; writing, the two report writers less theirs)"
 # No comparison of these runs' reports: valgrind carries out 80-bit operations
 # in 64 bits, so runs under it reduce the matrix differently (bench/compare.sh
 # compares the programs' own runs).

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Both reports of an order-99 run written into a temporary directory: the input
 // report from the seeded matrix and the triangular report from its first-pass
-// reduction, 571,842 and 431,375 bytes through the report channel's 1024-byte
+// reduction, 571,842 and 431,375 bytes through the report channel's 64 KiB
 // buffer. The first case creates the two files anew in every iteration (the
 // files of the one before are removed outside the timing), the second rewrites
 // the files the iteration before left, as a run over an earlier run's reports does.

@@ -1,22 +1,18 @@
 // SPDX-License-Identifier: MIT
 // The report pieces shared by "matrice.dae" and "matrice.tri". Every format is
-// built into the program as a FormatList; those of the rows and separators,
-// written 200 times in an order-99 run, are built at their first use and kept.
-// The item lists are stack arrays of at most MAX_ORDER items, matching groups
-// repeated 99 times, so no write ever reaches the end of its format with items left.
+// built into the program as a FormatList, but for the two records an order-99
+// run writes 200 and 198 times: the separator and the element row, whose
+// fields all have one width, are laid out here as their formats lay them.
 #include "reports/report_layout.h"
 
 #include <cassert>
-#include <span>
+#include <cstring>
 
+#include "base/failure.h"
+#include "textio/edit.h"
 #include "textio/format.h"
 
 namespace korap {
-
-namespace {
-constexpr int FORMAT_GROUP_REPEAT = 99;  // a row or a separator never has more items
-static_assert(FORMAT_GROUP_REPEAT >= MAX_ORDER, "a full row would run past its format");
-}  // namespace
 
 void writeHeading(ReportFile& report) {
   FormatList format;
@@ -36,26 +32,48 @@ void writeTitle(ReportFile& report, std::string_view title, const std::int32_t& 
   writeEmptyRecords(report, 3);
 }
 
+// Each cell fills its A29 field exactly, so the record is the cells side by
+// side: they go out as one record of the report, the statement and the bytes
+// those of the formatted write, without walking a format 200 times a run.
 void writeSeparator(ReportFile& report, const SeparatorCell (&separatorCell)[MAX_ORDER],
                     const std::int32_t& N) {
   assert(N >= 1 && N <= MAX_ORDER);
-  static FormatList format;
-  if (format.length == 0)  // not built yet?
-    buildFormat(format, {groupStart(FORMAT_GROUP_REPEAT), textField(SEPARATOR_CELL_WIDTH), groupEnd()});
-  OutputItem items[MAX_ORDER];
-  for (int J = 1; J <= N; ++J)
-    items[J - 1] = textItem(std::string_view(separatorCell[J - 1], SEPARATOR_CELL_WIDTH));
-  formattedWrite(format, std::span<const OutputItem>(items, static_cast<size_t>(N)), report);
+  char record[MAX_ORDER * SEPARATOR_CELL_WIDTH];
+  for (int J = 0; J < N; ++J)
+    std::memcpy(record + J * SEPARATOR_CELL_WIDTH, separatorCell[J], SEPARATOR_CELL_WIDTH);
+  noteIoStatement(IoStatement::WRITE, std::string_view(report.name, static_cast<size_t>(report.nameLength)));
+  writeRecord(report, std::string_view(record, static_cast<size_t>(N * SEPARATOR_CELL_WIDTH)));
 }
 
+// A row in (99(1X, D26.18, " │")): every field is one blank, the value's text
+// right-aligned in 26 columns (26 asterisks where it does not fit) and " │",
+// and the record ends with the last of them, so it is built here as the
+// formatted write would build it, field by field with the same editor.
 void writeRow(ReportFile& report, const SquareMatrix& M, std::int32_t I, std::int32_t count) {
   assert(count >= 1 && count <= MAX_ORDER);
-  static FormatList format;
-  if (format.length == 0)  // not built yet?
-    buildFormat(format, {groupStart(FORMAT_GROUP_REPEAT), blanks(1), dField(26, 18), literal(" \xB3"), groupEnd()});
-  OutputItem items[MAX_ORDER];
-  for (int J = 1; J <= count; ++J) items[J - 1] = realItem(at(M, I, J));
-  formattedWrite(format, std::span<const OutputItem>(items, static_cast<size_t>(count)), report);
+  constexpr int WIDTH = 26;
+  constexpr RealForm FORM{RealLayout::D, 18, 2};
+  static_assert(1 + WIDTH + 2 == SEPARATOR_CELL_WIDTH, "a row field is as wide as a separator cell");
+  noteIoStatement(IoStatement::WRITE, std::string_view(report.name, static_cast<size_t>(report.nameLength)));
+  char record[MAX_ORDER * SEPARATOR_CELL_WIDTH];
+  char text[FIELD_TEXT_LIMIT];
+  char* cell = record;
+  for (int J = 1; J <= count; ++J) {
+    int L = 0;
+    bool fits = true;
+    editReal(at(M, I, J), FORM, text, L, fits);
+    cell[0] = ' ';
+    if (fits && L <= WIDTH) {
+      std::memset(cell + 1, ' ', static_cast<size_t>(WIDTH - L));
+      std::memcpy(cell + 1 + WIDTH - L, text, static_cast<size_t>(L));
+    } else {
+      std::memset(cell + 1, '*', WIDTH);
+    }
+    cell[1 + WIDTH] = ' ';
+    cell[2 + WIDTH] = '\xB3';
+    cell += SEPARATOR_CELL_WIDTH;
+  }
+  writeRecord(report, std::string_view(record, static_cast<size_t>(cell - record)));
 }
 
 void writeEmptyRecords(ReportFile& report, int k) {

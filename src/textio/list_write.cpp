@@ -5,6 +5,7 @@
 #include "textio/list_write.h"
 
 #include <cassert>
+#include <cstring>
 
 #include "base/failure.h"
 #include "textio/edit.h"
@@ -66,9 +67,33 @@ void writeNumber(ListState& s, const OutputItem& item) {
   s.previousWasNumber = true;
 }
 
+// Texts alone that fit one line, as every prompt of the dialogue is, make the
+// record of one blank and the texts side by side, handed on as its one piece:
+// what the general road below makes of them, without its record assembly.
+bool shortTextRecord(std::span<const OutputItem> items, const RecordSink& sink) {
+  size_t total = 0;
+  for (const OutputItem& item : items) {
+    if (item.kind != ItemKind::TEXT) return false;
+    total += item.text.size();
+  }
+  // An empty record, with its blank pending and dropped, takes the general road.
+  if (total == 0 || total >= static_cast<size_t>(LIST_LINE_COLUMNS)) return false;
+  char line[LIST_LINE_COLUMNS];
+  line[0] = ' ';
+  size_t n = 1;
+  for (const OutputItem& item : items) {
+    std::memcpy(line + n, item.text.data(), item.text.size());
+    n += item.text.size();
+  }
+  sink.piece(sink.target, std::string_view(line, n), true);
+  sink.end(sink.target);
+  return true;
+}
+
 }  // namespace
 
 void listDirectedWrite(std::span<const OutputItem> items, const RecordSink& sink) {
+  if (shortTextRecord(items, sink)) return;
   ListState s;
   s.record.sink = sink;
   newLine(s, 1);

@@ -2,7 +2,7 @@
 // The report file channel. Opening a report looks at what holds its name (an
 // existing report that may only be read fails at the first record, not at
 // the open; anything but a regular file is refused) and creates the new
-// version the records go to; records go out through a 1024-byte buffer written
+// version the records go to; records go out through a 64 KiB buffer written
 // whenever it fills; the close puts the complete new version in the name's
 // place. Every failure ends the run through failIo with the file name as the
 // unit; the system's refusals arrive sorted into classes (os/file.h) and become

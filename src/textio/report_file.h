@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The report file channel: one text file in the current directory, opened by
-// name, written record by record through a 1024-byte buffer with CR LF after
+// name, written record by record through a 64 KiB buffer with CR LF after
 // every record, and closed. The records go to a new file of the program's own
 // (os/file.h), which takes the report's name only at the close: until then the
 // name keeps whatever report it held, and one still open when the program ends,
@@ -17,7 +17,10 @@
 namespace korap {
 
 constexpr int REPORT_NAME_LIMIT = 81;
-constexpr int REPORT_BLOCK_SIZE = 1024;
+// The size of a load: large enough that an order-99 report goes out in a
+// handful of writes, small enough to stay a fraction of the run's memory. A
+// report that fits in one load is written whole at its close.
+constexpr int REPORT_BLOCK_SIZE = 64 * 1024;
 
 struct ReportFile {
   char name[REPORT_NAME_LIMIT + 1] = {};  // blanks trimmed; also the unit of its failures

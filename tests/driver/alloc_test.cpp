@@ -5,7 +5,7 @@
 // family of this executable is replaced by counting wrappers around the C
 // library's own allocator, which also serve operator new. Counting starts just
 // before the run and the counts leave the child through a pipe at its exit,
-// after every closing step. A run may allocate the 1024-byte buffer of a report
+// after every closing step. A run may allocate the 64 KiB buffer of a report
 // file while that file is open and nothing else, so an order-99 run allocates
 // exactly what an order-2 run does. Not built with AddressSanitizer, which
 // brings its own allocator.

@@ -67,6 +67,16 @@ TEST(ListDirectedWrite, TextFillingTheLineEndsTheRecord) {
             (Records{std::string(" ") + blanks(10) + "5" + letters(68), std::string(" ") + blanks(10) + "6"}));
 }
 
+// Several texts fill the line by their sum, empty ones among them included.
+TEST(ListDirectedWrite, TextsFillingTheLineTogetherEndTheRecord) {
+  EXPECT_EQ(write({textItem(letters(40)), textItem(""), textItem(letters(38))}),
+            Records{std::string(" ") + letters(40) + letters(38)});
+  EXPECT_EQ(write({textItem(letters(40)), textItem(letters(39))}),
+            (Records{std::string(" ") + letters(40) + letters(39), ""}));
+  EXPECT_EQ(write({textItem(""), textItem("---->")}), Records{" ---->"});
+  EXPECT_EQ(write({textItem(""), textItem("")}), Records{""});
+}
+
 TEST(ListDirectedWrite, NumberThatDoesNotFitOpensTheNextRecord) {
   // 24 + 25 + 25 = 74 columns; the fourth real needs 25 of the 5 left, so its
   // own blanks open the next record (the first is the carriage control).

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The report file channel, in fresh temporary directories: creation, the
-// replacement of an existing report only at the close, the 1024-byte loads,
+// replacement of an existing report only at the close, the full loads,
 // long records, the name rules, and every failure the platform lets a test
 // provoke, checked as the exact report on standard error and the exit status of
 // a forked child, and as what the directory holds afterwards: the earlier
@@ -161,12 +161,12 @@ TEST(ReportFile, LongRecordIsWrittenWholeInFullLoads) {
   const std::string path = dir.file("matrice.dae");
   ReportFile r;
   openReport(r, path);
-  const std::string record = letters(2871);
+  const std::string record = letters(2 * REPORT_BLOCK_SIZE + 823);
   writeRecord(r, record);
   EXPECT_EQ(writtenSoFar(r), 2 * REPORT_BLOCK_SIZE);  // two loads out as they filled, 825 bytes held
   EXPECT_EQ(sizeOf(path), -1);  // the name gets the report when it is complete
   closeReport(r);
-  EXPECT_EQ(sizeOf(path), 2873);
+  EXPECT_EQ(sizeOf(path), 2 * REPORT_BLOCK_SIZE + 825);
   EXPECT_EQ(readFile(path), record + "\r\n");
 }
 
@@ -176,7 +176,7 @@ TEST(ReportFile, LoadGoesOutTheMomentTheBufferIsFull) {
   ReportFile r;
   openReport(r, path);
   writeRecord(r, letters(REPORT_BLOCK_SIZE - 3));
-  EXPECT_EQ(writtenSoFar(r), 0);  // one byte short: CR LF leaves the buffer at 1023
+  EXPECT_EQ(writtenSoFar(r), 0);  // one byte short: CR LF leaves the buffer one byte short of full
   writeRecordPiece(r, "x");
   EXPECT_EQ(writtenSoFar(r), REPORT_BLOCK_SIZE);  // its LF and this piece fill it
   writeRecordPiece(r, "yz");
@@ -483,7 +483,7 @@ TEST(ReportFileFailure, NoRoomAtCloseAndAtAFullLoad) {
       ::setrlimit(RLIMIT_FSIZE, &none);
       ReportFile& r = reportChannel();
       openReport(r, "matrice.dae");
-      writeRecord(r, step == 1 ? letters(2000) : "short");
+      writeRecord(r, step == 1 ? letters(REPORT_BLOCK_SIZE + 976) : "short");
       if (step == 2) {
         noteIoStatement(IoStatement::READ, "CON");
         failIo(IO_END_OF_INPUT);
@@ -514,7 +514,7 @@ TEST(ReportFileFailure, DiskFullLeavesNothingBehind) {
       if (::chdir(mountPoint.c_str()) != 0) ::_exit(125);
       ReportFile& r = reportChannel();
       openReport(r, "matrice.dae");
-      writeRecord(r, letters(6000));  // the fifth load finds no room
+      writeRecord(r, letters(REPORT_BLOCK_SIZE + 1000));  // the first load finds no room
       endProgram(0);
     }
     int st = 0;
@@ -540,7 +540,7 @@ TEST(ReportFileFailure, LoadThatCannotBeWrittenLeavesTheEarlierReport) {
     ::setrlimit(RLIMIT_FSIZE, &limit);
     ReportFile& r = reportChannel();
     openReport(r, "matrice.dae");
-    writeRecord(r, letters(6000));
+    writeRecord(r, letters(5 * REPORT_BLOCK_SIZE + 880));
   });
   EXPECT_EQ(out.status, 1);
   EXPECT_EQ(out.err, ioReport(IO_DISK_FULL, "WRITE", "matrice.dae"));
