@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,7 +26,31 @@ constexpr double START_REAL = 0.125;
 
 double fromBits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
 
-using Reader = PipeConsole;
+struct RealCase {
+  const char* input;
+  double value;  // when failure is 0; compared bit for bit
+  int failure;
+};
+
+class Reader : public PipeConsole {
+ protected:
+  // Each input alone on a fresh console, read into one real item: its failure,
+  // or its value bit for bit.
+  void expectRealCases(std::span<const RealCase> cases) {
+    for (const RealCase& c : cases) {
+      reopen();
+      feed(c.input);
+      endInput();
+      double x = START_REAL;
+      int failure = failureOf([&] { listDirectedRead({realTarget(x)}); });
+      EXPECT_EQ(failure, c.failure) << '"' << c.input << '"';
+      if (c.failure == 0) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(x), std::bit_cast<std::uint64_t>(c.value))
+            << '"' << c.input << "\" gave " << x;
+      }
+    }
+  }
+};
 
 // ---- one integer item -----------------------------------------------------
 
@@ -119,12 +144,6 @@ TEST_F(Reader, IntegerTokens) {
 
 // ---- one real item --------------------------------------------------------
 
-struct RealCase {
-  const char* input;
-  double value;  // when failure is 0; compared bit for bit
-  int failure;
-};
-
 const RealCase REAL_CASES[] = {
     {"1, 5\n", 1.0, 0},  // a comma not between two digits parts values
     {"2.5E-3\n", 0.0025, 0},
@@ -215,18 +234,7 @@ const RealCase REAL_CASES[] = {
 };
 
 TEST_F(Reader, RealTokens) {
-  for (const RealCase& c : REAL_CASES) {
-    reopen();
-    feed(c.input);
-    endInput();
-    double x = START_REAL;
-    int failure = failureOf([&] { listDirectedRead({realTarget(x)}); });
-    EXPECT_EQ(failure, c.failure) << '"' << c.input << '"';
-    if (c.failure == 0) {
-      EXPECT_EQ(std::bit_cast<std::uint64_t>(x), std::bit_cast<std::uint64_t>(c.value))
-          << '"' << c.input << "\" gave " << x;
-    }
-  }
+  expectRealCases(REAL_CASES);
 }
 
 // ---- the value as typed, beside the double --------------------------------
@@ -388,18 +396,7 @@ const RealCase USER_FORM_CASES[] = {
 };
 
 TEST_F(Reader, DecimalCommaAndFractions) {
-  for (const RealCase& c : USER_FORM_CASES) {
-    reopen();
-    feed(c.input);
-    endInput();
-    double x = START_REAL;
-    int failure = failureOf([&] { listDirectedRead({realTarget(x)}); });
-    EXPECT_EQ(failure, c.failure) << '"' << c.input << '"';
-    if (c.failure == 0) {
-      EXPECT_EQ(std::bit_cast<std::uint64_t>(x), std::bit_cast<std::uint64_t>(c.value))
-          << '"' << c.input << "\" gave " << x;
-    }
-  }
+  expectRealCases(USER_FORM_CASES);
 }
 
 TEST_F(Reader, FractionsKeepBothDecimalsAsTyped) {
