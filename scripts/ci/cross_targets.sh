@@ -24,7 +24,12 @@ checkTarget() {  # target
   local target=$1 dir=$top/build-$1
   configure "$dir" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/$target.cmake" -DKORAP_TESTS=ON
   cmake --build "$dir" -j"$perTarget"
-  ctest --test-dir "$dir" --output-on-failure -j"$perTarget"
+  # wine now and then fails to start a program at all (no output, a failure
+  # within milliseconds, passing when run again): under wine a failed test is
+  # run a second time, and only a second failure counts.
+  local again=()
+  [[ $target != *mingw* ]] || again=(--repeat until-pass:2)
+  ctest --test-dir "$dir" --output-on-failure -j"$perTarget" "${again[@]}"
   # The emulator as the toolchain gave it, one word a line (none: runs directly).
   local launcher=()
   mapfile -t launcher <"$dir/launcher.txt"
