@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "accuracy_cases.h"
+#include "bareiss.h"
 #include "numeric/condition_estimate.h"
 #include "numeric/first_pass_error.h"
 #include "numeric/hadamard_square.h"
@@ -74,28 +75,7 @@ void exactDeterminant(const Case& c, mpz_class& value, long& exponent) {
     for (int i = 0; i < n; ++i) a[i * n + j] <<= static_cast<unsigned long>(e[i] - lowest);
     exponent += lowest;
   }
-  mpz_class previous = 1;
-  int sign = 1;
-  for (int k = 0; k < n; ++k) {
-    if (a[k * n + k] == 0) {
-      int r = k + 1;
-      while (r < n && a[r * n + k] == 0) ++r;
-      if (r == n) {
-        value = 0;
-        return;
-      }
-      for (int j = 0; j < n; ++j) std::swap(a[k * n + j], a[r * n + j]);
-      sign = -sign;
-    }
-    for (int i = k + 1; i < n; ++i) {
-      for (int j = k + 1; j < n; ++j) {
-        mpz_class t = a[i * n + j] * a[k * n + k] - a[i * n + k] * a[k * n + j];
-        mpz_divexact(a[i * n + j].get_mpz_t(), t.get_mpz_t(), previous.get_mpz_t());
-      }
-    }
-    previous = a[k * n + k];
-  }
-  value = sign * a[(n - 1) * n + (n - 1)];
+  bareissDeterminant(a, n, value);
 }
 
 // |x - exact| / |exact| with exact = value x 2^exponent, in 512-bit floating

@@ -36,11 +36,13 @@
 #include <thread>
 #include <vector>
 
+#include "bareiss.h"
 #include "typed_cases.h"
 
 namespace {
 
 using namespace typed;
+using accuracy::bareissDeterminant;
 
 // ---- exact values ----------------------------------------------------------------------------
 
@@ -95,27 +97,8 @@ void exactDeterminant(const TypedCase& c, mpz_class& value, long& exponent) {
       if (a[i * n + j] != 0) a[i * n + j] *= powerOfTen(e[i] - lowest);
     exponent += lowest;
   }
-  mpz_class previous = 1;
-  int sign = 1;
-  for (int k = 0; k < n; ++k) {
-    if (a[k * n + k] == 0) {
-      int r = k + 1;
-      while (r < n && a[r * n + k] == 0) ++r;
-      if (r == n) {
-        value = 0, exponent = 0;
-        return;
-      }
-      for (int j = 0; j < n; ++j) std::swap(a[k * n + j], a[r * n + j]);
-      sign = -sign;
-    }
-    for (int i = k + 1; i < n; ++i)
-      for (int j = k + 1; j < n; ++j) {
-        mpz_class t = a[i * n + j] * a[k * n + k] - a[i * n + k] * a[k * n + j];
-        mpz_divexact(a[i * n + j].get_mpz_t(), t.get_mpz_t(), previous.get_mpz_t());
-      }
-    previous = a[k * n + k];
-  }
-  value = sign * a[(n - 1) * n + (n - 1)];
+  bareissDeterminant(a, n, value);
+  if (value == 0) exponent = 0;
 }
 
 // |shown - exact| / |exact|, capped at 1e300; infinite when exact is 0 and
