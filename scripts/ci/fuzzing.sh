@@ -14,15 +14,21 @@
 #                        fails the run
 #   fuzzing.sh SECONDS   every target for that long, however many executions
 #
-# The slower targets run as several processes (workers) with seeds of their
-# own that share the executions out, so all reach their count in about the
-# same time; the executions printed are the sum over a target's workers.
+# Eight processes (workers) run at a time, each with a seed of its own, the
+# slower targets with several at the start. A worker runs a slice of its
+# target's executions on the target's shared scratch corpus; when it ends, a new
+# slice goes to whichever target has most executions left. So no target waits
+# for its slowest worker (the whole-program target's inputs differ in cost by a
+# factor of ten from one seed's corpus to another's), and the cores of a target
+# that is done go to those that are not. The executions printed are the sum
+# over a target's workers.
 # The cores are those the machine grants (common.sh's usableCores). A machine
 # may still give the workers less than it shows, a shared host for one: each
 # worker's processor time is measured, and a target stopped by the cap is held
-# to its count scaled by the share of a core its workers really had, which is
-# the count the rule above asks of a machine of that many cores. A target
-# whose workers had whole cores and still fell short fails, as ever.
+# to its count scaled by the share of a core its workers really had against
+# the share those cores allow eight workers, which is the count the rule above
+# asks of a machine of the cores really given. A target whose workers had all
+# they were due and still fell short fails, as ever.
 set -euo pipefail
 source "$(dirname "$0")/../lib/common.sh"
 build="$top/build-fuzz"
@@ -42,80 +48,128 @@ cmake --build "$build" -j"$jobs" --target "${targets[@]/#/fuzz_}" >/dev/null
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$build/artifacts"
-pids=() logs=()
-start=$SECONDS
-for t in "${targets[@]}"; do
-  n=${workers[$t]}
-  for ((k = 1; k <= n; ++k)); do
-    mkdir -p "$scratch/$t-$k"
-    if [ -n "$seconds" ]; then
-      limit=(-max_total_time="$seconds")
-    else
-      limit=(-runs=$(((goal + n - 1) / n)) -max_total_time="$cap")
-    fi
-    # The subshell's times builtin gives the worker's user and system time, and
-    # SECONDS its wall time, in "$t-$k.cpu".
-    (
-      SECONDS=0
-      status=0
-      "$build/fuzz/fuzz_$t" "${limit[@]}" -seed="$k" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-        -artifact_prefix="$build/artifacts/$t-" "$scratch/$t-$k" "$top/fuzz/corpus/$t" >"$scratch/$t-$k.log" 2>&1 ||
-        status=$?
-      echo "$SECONDS $(times | tail -1)" >"$scratch/$t-$k.cpu"
-      exit $status
-    ) &
-    pids+=($!)
-    logs+=("$t-$k")
-  done
-done
+for t in "${targets[@]}"; do mkdir -p "$scratch/$t"; done
 
-# seconds TEXT: "1m2.345s" as milliseconds.
+declare -A failed done assigned cpu wall slice target_of runs_of worker_of
+count=0  # workers started, also each one's seed
+start=$SECONDS
+
+# launch TARGET RUNS: one worker; RUNS empty for a timed run. TARGET-K.cpu
+# gets the worker's wall time (the subshell's SECONDS) and the times builtin's
+# two lines, the subshell's own times and then its child's, the worker's user
+# and system time.
+launch() {
+  local t=$1 runs=$2 limit
+  count=$((count + 1))
+  if [ -z "$runs" ]; then
+    limit=(-max_total_time="$seconds")
+  else
+    limit=(-runs="$runs" -max_total_time=$((cap - (SECONDS - start))))
+    assigned[$t]=$((${assigned[$t]:-0} + runs))
+  fi
+  (
+    SECONDS=0
+    status=0
+    "$build/fuzz/fuzz_$t" "${limit[@]}" -seed="$count" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$build/artifacts/$t-" "$scratch/$t" "$top/fuzz/corpus/$t" >"$scratch/$t-$count.log" 2>&1 ||
+      status=$?
+    { echo "$SECONDS"; times; } >"$scratch/$t-$count.cpu"
+    exit $status
+  ) &
+  target_of[$!]=$t
+  runs_of[$!]=$runs
+  worker_of[$!]=$count
+}
+
+# milliseconds TEXT: "1m2.345s" as milliseconds.
 milliseconds() {
   local m=${1%%m*} s=${1#*m}
   s=${s%s}
   echo $((10#$m * 60000 + 10#${s%.*} * 1000 + 10#${s#*.}))
 }
 
-declare -A failed executions cpu wall
-for k in "${!pids[@]}"; do
-  log=${logs[$k]}
-  t=${log%-*}
-  if wait "${pids[$k]}"; then
-    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$scratch/$log.log")
-    executions[$t]=$((${executions[$t]:-0} + ${runs:-0}))
-    read -r seconds_ user system <"$scratch/$log.cpu"
-    cpu[$t]=$((${cpu[$t]:-0} + $(milliseconds "$user") + $(milliseconds "$system")))
-    wall[$t]=$((${wall[$t]:-0} + seconds_ * 1000))
+# The target with most executions neither done nor given to a worker, if any
+# is left and none of its workers failed.
+neediest() {
+  local t best="" most=0 left
+  for t in "${targets[@]}"; do
+    [ -z "${failed[$t]:-}" ] || continue
+    left=$((goal - ${done[$t]:-0} - ${assigned[$t]:-0}))
+    if ((left > most)); then best=$t most=$left; fi
+  done
+  echo "$best"
+}
+
+# The first slices: a quarter of a target's executions shared among its first
+# workers, so the later slices can go where they are needed.
+for t in "${targets[@]}"; do
+  n=${workers[$t]}
+  slice[$t]=$(((goal + 4 * n - 1) / (4 * n)))
+  for ((k = 1; k <= n; ++k)); do
+    if [ -n "$seconds" ]; then launch "$t" ""; else launch "$t" "${slice[$t]}"; fi
+  done
+done
+
+running=$count
+while ((running > 0)); do
+  status=0
+  wait -n -p pid || status=$?
+  running=$((running - 1))
+  t=${target_of[$pid]}
+  k=${worker_of[$pid]}
+  log=$scratch/$t-$k.log
+  [ -z "${runs_of[$pid]}" ] || assigned[$t]=$((assigned[$t] - runs_of[$pid]))
+  {
+    read -r seconds_
+    read -r _ _
+    read -r user system
+  } <"$scratch/$t-$k.cpu"
+  cpu[$t]=$((${cpu[$t]:-0} + $(milliseconds "$user") + $(milliseconds "$system")))
+  wall[$t]=$((${wall[$t]:-0} + seconds_ * 1000))
+  if ((status == 0)); then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    done[$t]=$((${done[$t]:-0} + ${runs:-0}))
   else
     failed[$t]=1
-    echo "fuzz_$t (worker ${log##*-}): FAILED" >&2
-    grep -a -v '^#[0-9]' "$scratch/$log.log" | tail -60 >&2
+    echo "fuzz_$t (worker $k): FAILED" >&2
+    grep -a -v '^#[0-9]' "$log" | tail -60 >&2
   fi
+  # A new slice, while time is left.
+  [ -z "$seconds" ] || continue
+  ((SECONDS - start < cap - 10)) || continue
+  next=$(neediest)
+  [ -n "$next" ] || continue
+  left=$((goal - ${done[$next]:-0} - ${assigned[$next]:-0}))
+  launch "$next" $((left < slice[$next] ? left : slice[$next]))
+  running=$((running + 1))
 done
 elapsed=$((SECONDS - start))
 
 status=0
 for t in "${targets[@]}"; do
-  cov=$(cat "$scratch/$t"-*.log | grep -a -o 'cov: [0-9]*' | sort -t' ' -k2 -n | tail -1 || true)
+  cov=$(cat "$scratch/$t"-*.log | grep -a -o "cov: [0-9]*" | sort -t' ' -k2 -n | tail -1 || true)
   if [ -n "${failed[$t]:-}" ]; then
     status=1
     continue
   fi
-  # The share of a core each worker had, in thousandths, at most a whole one.
+  # The share of a core each worker had, in thousandths, against the share the
+  # granted cores allow eight workers; the count is held to the ratio of the
+  # two, at most the whole goal.
   share=1000
   ((${wall[$t]:-0} == 0)) || share=$((cpu[$t] * 1000 / wall[$t]))
-  ((share <= 1000)) || share=1000
+  expected=$((cores >= 8 ? 1000 : cores * 1000 / 8))
   held=$goal
-  [ -n "$seconds" ] || ((executions[$t] >= goal)) || held=$((goal * share / 1000))
-  if [ -z "$seconds" ] && ((executions[$t] < held)); then
+  [ -n "$seconds" ] || ((done[$t] >= goal)) || ((share >= expected)) || held=$((goal * share / expected))
+  if [ -z "$seconds" ] && ((done[$t] < held)); then
     status=1
-    echo "fuzz_$t: FAILED: ${executions[$t]} of $held executions within the cap of $cap s" \
-      "(of $goal, its workers having $share/1000 of a core each)" >&2
+    echo "fuzz_$t: FAILED: ${done[$t]} of $held executions within the cap of $cap s" \
+      "(of $goal, its workers having $share/1000 of a core each, $expected/1000 expected)" >&2
   elif ((held < goal)); then
-    echo "fuzz_$t: ${executions[$t]} executions (${workers[$t]} worker(s)) in $elapsed s, $cov, no failure;" \
-      "stopped by the cap with $share/1000 of a core a worker, so held to $held of $goal"
+    echo "fuzz_$t: ${done[$t]} executions in $elapsed s, $cov, no failure;" \
+      "stopped by the cap with $share/1000 of a core a worker where $expected/1000 were expected," \
+      "so held to $held of $goal"
   else
-    echo "fuzz_$t: ${executions[$t]} executions (${workers[$t]} worker(s)) in $elapsed s, $cov, no failure"
+    echo "fuzz_$t: ${done[$t]} executions in $elapsed s, $cov, no failure"
   fi
 done
 exit $status
