@@ -31,17 +31,19 @@ Rows diagonal(int n, double last, double others) {
 
 Bound firstPassBound(const Rows& rows) {
   const int n = static_cast<int>(rows.size());
-  SquareMatrix L;
+  SquareMatrix A;
   for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) at(L, i + 1, j + 1) = rows[i][j];
-  static Scales scales;
+    for (int j = 0; j < n; ++j) at(A, i + 1, j + 1) = rows[i][j];
+  static SquareMatrix L;
   static Eliminations E;
-  equilibrate(L, n, scales);
+  L = A;
+  int S[MAX_ORDER];
+  columnScales(A, n, S);
   double det = 0;
   bool flag = false;
   triangularize(L, n, MAX_ORDER, EPS, det, flag, E);
   Bound b{-1, -1, -1};
-  firstPassError(L, E, n, EPS, scales, b.kappa, b.error, b.condition);
+  firstPassError(L, E, n, EPS, A, S, b.kappa, b.error, b.condition);
   return b;
 }
 
