@@ -25,7 +25,8 @@ void reductionSolve(const Reduction& R, double (&b)[MAX_ORDER], bool& beyond) {
     const double bp = b[p - 1];
     const double* column = &R.E.above[(p - 1) * MAX_ORDER];
     if (R.E.eliminatedAll[p - 1]) {
-      for (int i = 0; i < p - 1; ++i) guardedStore(subtract(b[i], divide(multiply(column[i], bp), pivot)), b[i], beyond);
+      for (int i = 0; i < p - 1; ++i)
+        guardedStore(subtract(b[i], divide(multiply(column[i], bp), pivot)), b[i], beyond);
     } else {
       for (int i = 0; i < p - 1; ++i) {
         const double a = column[i];

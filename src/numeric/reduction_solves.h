@@ -20,7 +20,8 @@ namespace korap {
 constexpr double SOLVE_GUARD = 0x1p1000;  // no stored magnitude goes beyond
 
 // A reduction as triangularize left it: the reduced matrix, the record of its
-// eliminations, the order and the pass's tolerance.
+// eliminations, the order and the pass's tolerance, the one the record was
+// made with (its eliminatedAll says what that tolerance let through).
 struct Reduction {
   const SquareMatrix& L;
   const Eliminations& E;
