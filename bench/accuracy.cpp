@@ -131,13 +131,14 @@ Result measure(const Case& c) {
   exactDeterminant(c, value, exponent);
   out.singular = value == 0;
 
-  static thread_local SquareMatrix A, B, first, second;
+  static thread_local SquareMatrix A, B, first, second, entered;
   static thread_local korap::Eliminations E;
   static thread_local korap::TypedMatrix T;
   toMatrix(c, A);
   typeMatrix(c, T);
   toMatrix(c, first);
   toMatrix(c, second);
+  toMatrix(c, entered);
   double EPS = 0, TOL = 0, DET = 0, D1 = 0, D2 = 0;
   bool flag = false, firstFlag = false, pivotFlag = false;
   double H2 = 0;
@@ -160,7 +161,7 @@ Result measure(const Case& c) {
     std::fputs("accuracy: the second pass is not the program's\n", stderr);
     std::exit(1);
   }
-  korap::firstPassError(first, E, c.n, EPS, scales, out.kappa, out.bound, out.condition);
+  korap::firstPassError(first, E, c.n, EPS, entered, scales.column, out.kappa, out.bound, out.condition);
   bool before = pivotFlag;
   korap::stabilityRule(D1, DET, H2, H2EXP, before);
   out.before = before;

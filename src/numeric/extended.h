@@ -32,11 +32,20 @@ using soft::divide;
 using soft::fromDouble;
 using soft::isGreater;
 using soft::isLess;
+using soft::magnitude;
 using soft::multiply;
 using soft::storeDouble;
 using soft::subtract;
 
 // The software type checks every store; a batch is just its stores.
+inline void storeWithin(Extended a, double bound, double& to, bool& beyond) {
+  if (isGreater(a, fromDouble(bound)) || isLess(a, fromDouble(-bound))) {
+    beyond = true;
+    to = 0.0;
+  } else {
+    to = storeDouble(a);
+  }
+}
 inline void startBatchStores() {}
 inline double batchStoreDouble(Extended a) { return storeDouble(a); }
 inline void endBatchStores() {}
@@ -68,6 +77,11 @@ inline Extended divide(Extended a, double b) { return {a.value / static_cast<lon
 inline Extended subtract(double a, Extended b) { return {static_cast<long double>(a) - b.value}; }
 inline Extended add(Extended a, double b) { return {a.value + static_cast<long double>(b)}; }
 
+// |a|: the sign cleared, nothing rounded. Where a product's sign does not
+// matter, its magnitude taken after it lets the operand reach the arithmetic
+// directly, instead of through a magnitude taken in the doubles' registers.
+inline Extended magnitude(Extended a) { return {std::fabs(a.value)}; }
+
 inline bool isGreater(Extended a, Extended b) { return a.value > b.value; }
 inline bool isLess(Extended a, Extended b) { return a.value < b.value; }
 
@@ -92,6 +106,22 @@ constexpr long double OVERFLOW_THRESHOLD = 0x1.fffffffffffff8p+1023L;
 inline double storeDouble(Extended a) {
   if (!(std::fabs(a.value) < OVERFLOW_THRESHOLD)) failStore(a);
   return static_cast<double>(a.value);
+}
+
+// to = a rounded to a double like storeDouble where |a| <= bound, a positive
+// double below the largest; beyond set and to = 0 where |a| > bound (beyond is
+// never cleared here). A NaN ends the program with failMath(MATH_INVALID), as
+// storeDouble would. One comparison serves both checks, as the bound lies below
+// the overflow threshold: the solutions through a reduction store every element
+// they update through it, where a second comparison and a call would cost more
+// than the arithmetic.
+inline void storeWithin(Extended a, double bound, double& to, bool& beyond) {
+  if (!(std::fabs(a.value) <= static_cast<long double>(bound))) {
+    if (std::isnan(a.value)) failStore(a);
+    beyond = true;
+    a.value = 0.0L;
+  }
+  to = static_cast<double>(a.value);  // one store for both ways, straight into its place
 }
 
 // Stores checked as a batch, for the one loop where even one comparison per

@@ -31,7 +31,8 @@ void errorOf(const double& KAPPA, const int& N, const Extended& subnormal, const
 }  // namespace
 
 void firstPassError(const SquareMatrix& L, const Eliminations& E, const int& N, const double& TOL,
-                    const Scales& scales, double& KAPPA, double& ERROR, double& CONDITION) {
+                    const SquareMatrix& A, const int (&S)[MAX_ORDER], double& KAPPA, double& ERROR,
+                    double& CONDITION) {
   assert(1 <= N && N <= MAX_ORDER);
   // A diagonal element at or below TOL makes the reduction singular at its own
   // precision.
@@ -52,12 +53,12 @@ void firstPassError(const SquareMatrix& L, const Eliminations& E, const int& N, 
 
   double w[MAX_ORDER];
   bool beyond = false;
-  roundingWeights(L, E, N, TOL, scales.column, w, beyond);
+  roundingWeights(L, E, N, TOL, S, w, beyond);
   bool rounded = false;  // did the elimination round anything at all?
   for (int i = 0; i < N; ++i) rounded = rounded || w[i] != 0.0;
   if (beyond) KAPPA = INFINITE;
   else if (!rounded) KAPPA = 0.0;
-  else conditionEstimate(L, E, N, TOL, scales.column, w, KAPPA);
+  else conditionEstimate(L, E, N, TOL, S, w, KAPPA);
 
   errorOf(KAPPA, N, product, underflow, ERROR);
   // The estimate lets a row's largest element stand in for all of them; where
@@ -72,7 +73,13 @@ void firstPassError(const SquareMatrix& L, const Eliminations& E, const int& N, 
     }
   }
   CONDITION = 0.0;
-  if (ERROR > ERROR_LIMIT) oneNormCondition(L, E, N, TOL, scales, CONDITION);
+  if (ERROR > ERROR_LIMIT) {
+    // Only here are the rows measured: the equilibration costs a sixth of a
+    // run's passes, and a bound that vouches never needs it.
+    Scales scales;
+    equilibrate(A, N, scales);
+    oneNormCondition(L, E, N, TOL, scales, CONDITION);
+  }
 }
 
 }  // namespace korap

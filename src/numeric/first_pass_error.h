@@ -25,7 +25,8 @@ namespace korap {
 // actual error. When ERROR exceeds 1e-3,
 // CONDITION is the 1-norm condition of the equilibrated matrix
 // (oneNormCondition), by which the matrix is singular to working precision
-// from 1e16 up; otherwise it is not needed and left 0.
+// from 1e16 up; otherwise it is not needed and left 0, and the rows of A are
+// never measured: a bound that vouches needs only the columns' scales.
 //
 //   rows (2, 0), (0, 3)                  -> KAPPA = 0 (nothing eliminated), ERROR = 2^-52
 //   rows (1, 1), (1, 1 + 2^-52)          -> KAPPA about 2^53, ERROR about 1,
@@ -37,11 +38,14 @@ namespace korap {
 //   E          [in] Eliminations of the first pass.
 //   N          [in] int, 1 <= N <= MAX_ORDER.
 //   TOL        [in] double, the first pass's tolerance.
-//   scales     [in] Scales, equilibrate of the matrix as entered.
+//   A          [in] SquareMatrix, the matrix as entered; read only when ERROR
+//              exceeds 1e-3, for its equilibration.
+//   S          [in] int[MAX_ORDER], columnScales of A.
 //   KAPPA      [out] double >= 0, or +infinity.
 //   ERROR      [out] double >= 0, or +infinity.
 //   CONDITION  [out] double >= 0, or +infinity; 0 when ERROR <= 1e-3.
 void firstPassError(const SquareMatrix& L, const Eliminations& E, const int& N, const double& TOL,
-                    const Scales& scales, double& KAPPA, double& ERROR, double& CONDITION);
+                    const SquareMatrix& A, const int (&S)[MAX_ORDER], double& KAPPA, double& ERROR,
+                    double& CONDITION);
 
 }  // namespace korap

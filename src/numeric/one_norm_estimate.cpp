@@ -33,6 +33,20 @@ void applyB(const Operator& B, Vector& x, bool& beyond) {
   scale(x, B.out, B.v, B.R.N, beyond);
 }
 
+// x = B x and y = B y together: with A^-T, in one walk through the reduction.
+void applyB(const Operator& B, Vector& x, bool& beyondX, Vector& y, bool& beyondY) {
+  scale(x, B.in, nullptr, B.R.N, beyondX);
+  scale(y, B.in, nullptr, B.R.N, beyondY);
+  if (B.transposed) {
+    reductionSolveTransposed(B.R, x, beyondX, y, beyondY);
+  } else {
+    reductionSolve(B.R, x, beyondX);
+    reductionSolve(B.R, y, beyondY);
+  }
+  scale(x, B.out, B.v, B.R.N, beyondX);
+  scale(y, B.out, B.v, B.R.N, beyondY);
+}
+
 void applyBTransposed(const Operator& B, Vector& x, bool& beyond) {
   scale(x, B.out, B.v, B.R.N, beyond);
   if (B.transposed)
@@ -76,9 +90,23 @@ double oneNormEstimate(const Operator& B) {
   bool beyond = false;
   Vector x, sign = {};
   // Step 1: x = e / N, the mean of the unit vectors; x = B x, the first estimate.
+  // The alternating vector of step 5 depends on nothing the steps find, so its
+  // image is formed here, beside the first; what it says is taken only where
+  // step 5 is reached, and its guard counts only there.
   const double mean = storeDouble(divide(fromDouble(1.0), static_cast<double>(N)));
   for (int i = 0; i < N; ++i) x[i] = mean;
-  applyB(B, x, beyond);
+  Vector alternate;
+  bool alternateBeyond = false;
+  if (N > 1) {
+    for (int i = 0; i < N; ++i) {
+      const double ramp =
+          storeDouble(add(divide(fromDouble(static_cast<double>(i)), static_cast<double>(N - 1)), 1.0));
+      alternate[i] = i % 2 == 0 ? ramp : -ramp;
+    }
+    applyB(B, x, beyond, alternate, alternateBeyond);
+  } else {
+    applyB(B, x, beyond);
+  }
   double estimate = oneNorm(x, N);
   if (N > 1 && !beyond) {
     sameSigns(x, sign, N);
@@ -108,15 +136,12 @@ double oneNormEstimate(const Operator& B) {
       if (beyond || !(x[last] != std::fabs(x[j])) || step >= MAX_STEPS) break;
     }
     // Step 5: the alternating vector 1, -(1 + 1/(N-1)), ..., whose image
-    // catches what the unit vectors miss on some structured matrices.
+    // (formed in step 1) catches what the unit vectors miss on some
+    // structured matrices.
     if (!beyond) {
-      for (int i = 0; i < N; ++i) {
-        const double ramp =
-            storeDouble(add(divide(fromDouble(static_cast<double>(i)), static_cast<double>(N - 1)), 1.0));
-        x[i] = i % 2 == 0 ? ramp : -ramp;
-      }
-      applyB(B, x, beyond);
-      const double alternating = storeDouble(divide(multiply(oneNorm(x, N), 2.0), static_cast<double>(3 * N)));
+      beyond = alternateBeyond;
+      const double alternating =
+          storeDouble(divide(multiply(oneNorm(alternate, N), 2.0), static_cast<double>(3 * N)));
       if (alternating > estimate) estimate = alternating;
     }
   }

@@ -39,9 +39,11 @@ inline double powerOfTwo(int e) {
 //   scaled(3.0, -1)     -> 1.5
 //   scaled(0.0, 2047)   -> 0
 //   scaled(1.0, -2097)  -> 2^-2097   (an extended value; no double holds it)
+constexpr int SCALE_STEP = 1000;  // the largest factor scaled() applies at once is 2^+-SCALE_STEP
+
 inline Extended scaled(Extended x, int s) {
   assert(-15000 <= s && s <= 15000);
-  constexpr int STEP = 1000;
+  constexpr int STEP = SCALE_STEP;
   while (s > STEP) {
     x = multiply(x, powerOfTwo(STEP));
     s -= STEP;

@@ -19,8 +19,12 @@ void changedRows(const Reduction& R, bool (&changed)[MAX_ORDER]) {
     const bool t = changed[r - 1];
     changed[r - 1] = changed[p - 1];
     changed[p - 1] = t;
-    for (int i = 1; i < p; ++i)
-      if (std::fabs(above(R, i, p)) > R.TOL) changed[i - 1] = true;
+    if (R.E.eliminatedAll[p - 1]) {
+      for (int i = 0; i < p - 1; ++i) changed[i] = true;
+    } else {
+      for (int i = 1; i < p; ++i)
+        if (std::fabs(above(R, i, p)) > R.TOL) changed[i - 1] = true;
+    }
   }
 }
 
@@ -28,10 +32,19 @@ void roundingWeights(const SquareMatrix& L, const Eliminations& E, const int& N,
                      const int (&S)[MAX_ORDER], double (&w)[MAX_ORDER], bool& beyond) {
   assert(1 <= N && N <= MAX_ORDER);
   const Reduction R{L, E, N, TOL};
-  // y = |L| d, by columns.
+  // y = |L| d, by columns. A column whose scale a double power of two holds
+  // is scaled by one product, the one scaled() makes for it; the others go
+  // through scaled() element by element. Both are exact, so y is the same.
   double y[MAX_ORDER] = {};
-  for (int k = 1; k <= N; ++k)
-    for (int i = k; i <= N; ++i) y[i - 1] = guarded(add(scaled(std::fabs(l(R, i, k)), -S[k - 1]), y[i - 1]), beyond);
+  for (int k = 1; k <= N; ++k) {
+    const double* column = &at(L, 1, k);
+    if (-SCALE_STEP <= S[k - 1] && S[k - 1] <= SCALE_STEP) {
+      const double d = powerOfTwo(-S[k - 1]);
+      for (int i = k - 1; i < N; ++i) guardedStore(add(magnitude(multiply(column[i], d)), y[i]), y[i], beyond);
+    } else {
+      for (int i = k - 1; i < N; ++i) y[i] = guarded(add(scaled(std::fabs(column[i]), -S[k - 1]), y[i]), beyond);
+    }
+  }
 
   bool changed[MAX_ORDER];
   changedRows(R, changed);
@@ -40,14 +53,23 @@ void roundingWeights(const SquareMatrix& L, const Eliminations& E, const int& N,
   // The column steps undone in absolute values, from column 2 up: row i gains
   // |U(i,p)| times row p of |L| d, or the weight of the element replaced by
   // zero; the exchanges move the weights back to the rows as entered.
+  const Extended tolerance = fromDouble(TOL);
   for (int p = lastPivot(R); p <= N; ++p) {
     const double pivot = std::fabs(l(R, p, p));
-    for (int i = 1; i < p; ++i) {
-      const double a = std::fabs(above(R, i, p));
-      if (a > TOL)
-        w[i - 1] = guarded(add(divide(multiply(a, y[p - 1]), pivot), w[i - 1]), beyond);
-      else if (a != 0.0)
-        w[i - 1] = guarded(add(scaled(a, ROUNDING_EXPONENT - S[p - 1]), w[i - 1]), beyond);
+    const double yp = y[p - 1];
+    const double* column = &E.above[(p - 1) * MAX_ORDER];
+    // |a| y(p) is the magnitude of a y(p), y(p) being a sum of magnitudes.
+    if (E.eliminatedAll[p - 1]) {
+      for (int i = 0; i < p - 1; ++i)
+        guardedStore(add(divide(magnitude(multiply(column[i], yp)), pivot), w[i]), w[i], beyond);
+    } else {
+      for (int i = 0; i < p - 1; ++i) {
+        const Extended a = magnitude(fromDouble(column[i]));
+        if (isGreater(a, tolerance))
+          w[i] = guarded(add(divide(multiply(a, yp), pivot), w[i]), beyond);
+        else if (isGreater(a, fromDouble(0.0)))
+          w[i] = guarded(add(scaled(a, ROUNDING_EXPONENT - S[p - 1]), w[i]), beyond);
+      }
     }
     const int r = E.pivotRow[p - 1];
     const double t = w[r - 1];

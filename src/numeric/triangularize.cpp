@@ -49,6 +49,7 @@ namespace {
 
     if (E != nullptr) {
       E->pivotRow[p - 1] = r;
+      E->eliminatedAll[p - 1] = true;  // until an element is dropped or the pivot is small
       for (int i = 1; i < p; ++i) E->above[(p - 1) * MAX_ORDER + (i - 1)] = m(i, p);
     }
 
@@ -71,6 +72,8 @@ namespace {
             q = divide(q, pivot);
             m(i, L) = batchStoreDouble(subtract(m(i, L), q));
           }
+        } else if (E != nullptr) {
+          E->eliminatedAll[p - 1] = false;
         }
         m(i, p) = 0.0;
       }
@@ -80,6 +83,7 @@ namespace {
       // their elements. Only a pivot that was not exactly zero is unstable.
       for (int i = 1; i <= p; ++i) m(i, p) = 0.0;
       if (pivot != 0.0) unstableFlag = true;
+      if (E != nullptr) E->eliminatedAll[p - 1] = false;
     }
   }
 

@@ -56,17 +56,26 @@ void triangularize(SquareMatrix& M, const int& N, const int& LD, const double& T
 // reduction as A = S_N^-1 E_N^-1 ... S_2^-1 E_2^-1 L, S_p the sign-keeping
 // exchange of rows r and p and E_p the subtraction of above(i, p) / L(p, p)
 // times row p from each row i < p whose above(i, p) exceeded the tolerance.
+//
+// and whether the step eliminated every element above its pivot, none of them
+// at or below the tolerance (so none was replaced by zero, and the pivot was
+// not small): the solutions and weights through the reduction then need no
+// test of any of them.
+//
+//   eliminatedAll(p) = |above(i, p)| > TOL for every i < p, and |L(p, p)| > TOL
 struct Eliminations {
   double above[MAX_ORDER * MAX_ORDER];  // above(i, p) at (p - 1) x MAX_ORDER + (i - 1)
   int pivotRow[MAX_ORDER];              // pivotRow(p) at p - 1
+  bool eliminatedAll[MAX_ORDER];        // eliminatedAll(p) at p - 1
 };
 
 // triangularize as above, and E receives the elements above each pivot and the
 // pivot rows of the column steps. Every bit of M, DET and unstableFlag is what
 // the call without E gives.
 //
-//   E  [out] Eliminations. above(i, p) for i < p and pivotRow(p) of every column
-//      step p (N, ..., 2, or 1 when N = 1); nothing else is written.
+//   E  [out] Eliminations. above(i, p) for i < p, pivotRow(p) and
+//      eliminatedAll(p) of every column step p (N, ..., 2, or 1 when N = 1);
+//      nothing else is written.
 void triangularize(SquareMatrix& M, const int& N, const int& LD, const double& TOL, double& DET,
                    bool& unstableFlag, Eliminations& E);
 

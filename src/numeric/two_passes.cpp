@@ -22,7 +22,7 @@ namespace korap {
 namespace {
 
 Eliminations firstPass;  // the elements above the first pass's pivots, and its pivot rows
-Scales scales;           // the powers of two that equilibrate the matrix as entered
+int columnScale[MAX_ORDER];  // the powers of two that measure the columns of the matrix as entered
 
 }  // namespace
 
@@ -31,13 +31,13 @@ void twoPasses(SquareMatrix& A, SquareMatrix& B, const TypedMatrix& T, const int
   assert(1 <= N && N <= MAX_ORDER);
   for (int I = 1; I <= N; ++I)
     for (int J = 1; J <= N; ++J) at(B, I, J) = at(A, I, J);
-  equilibrate(B, N, scales);
+  columnScales(B, N, columnScale);
   machineEpsilon(EPS);
   TOL = EPS;
   triangularize(A, N, MAX_ORDER, TOL, DET, unstableFlag, firstPass);
   const double D1 = DET;
   double KAPPA = 0.0, ERROR = 0.0, CONDITION = 0.0;  // the first pass's error bound, and the matrix's condition
-  firstPassError(A, firstPass, N, EPS, scales, KAPPA, ERROR, CONDITION);
+  firstPassError(A, firstPass, N, EPS, B, columnScale, KAPPA, ERROR, CONDITION);
   toleranceRule(D1, N, EPS, TOL);
   unstableFlag = false;
   triangularize(B, N, MAX_ORDER, TOL, DET, unstableFlag);

@@ -11,10 +11,10 @@ namespace korap {
 // reductions and says whether the second pass's determinant is right for the
 // matrix as typed:
 //
-//   B = A (leading N x N block);  scales = equilibrate(B);
+//   B = A (leading N x N block);  S = columnScales(B);
 //   EPS = machineEpsilon;  TOL = EPS;
 //   triangularize(A, N, 99, TOL, DET, unstableFlag, E);   D1 = DET
-//   firstPassError(A, E, N, EPS, scales, KAPPA, ERROR, CONDITION);
+//   firstPassError(A, E, N, EPS, B, S, KAPPA, ERROR, CONDITION);
 //   toleranceRule(D1, N, EPS, TOL);  unstableFlag = false;
 //   triangularize(B, N, 99, TOL, DET, unstableFlag);
 //   warningRule(T, N, D1, DET, ERROR, unstableFlag, unstableFlag);

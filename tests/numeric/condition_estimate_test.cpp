@@ -159,6 +159,38 @@ TEST(ConditionEstimate, ScaleInvariance) {
   EXPECT_LT(conditionGraded, 10 * condition);
 }
 
+// Rows (1, 6, 9), (5, 3, -1), (-4, 1, -1) with unit weights: no unit vector
+// the steps reach does as well as the alternating vector (1, -1.5, 2), whose
+// image 2/9 ||A^-T D^-1 v||_1 is the estimate (its norm 2.69 lies beyond
+// either). A^T y = D^-1 v is solved here by Cramer's rule in long double.
+TEST(ConditionEstimate, TheAlternatingVectorDecides) {
+  const Rows a = {{1, 6, 9}, {5, 3, -1}, {-4, 1, -1}};
+  Reduced r;
+  reduce(a, r);
+  long double t[3][3], rhs[3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) t[i][j] = a[j][i];  // A^T
+  const double v[3] = {1, -1.5, 2};
+  for (int i = 0; i < 3; ++i) rhs[i] = std::ldexp(static_cast<long double>(v[i]), r.scales.column[i]);
+  auto det3 = [](const long double (&m)[3][3]) {
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  };
+  const long double d = det3(t);
+  long double norm = 0;
+  for (int k = 0; k < 3; ++k) {
+    long double m[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) m[i][j] = j == k ? rhs[i] : t[i][j];
+    norm += std::fabs(det3(m) / d);
+  }
+  const double alternating = static_cast<double>(norm * 2 / 9);
+  const double w[MAX_ORDER] = {1, 1, 1};
+  double KAPPA = 0;
+  conditionEstimate(r.L, r.E, r.n, EPS, r.scales.column, w, KAPPA);
+  EXPECT_NEAR(KAPPA, alternating, alternating * 1e-15);
+}
+
 // Lower triangular with pivots 2^-63 and 2^60 below them: the inverse's
 // elements grow by 2^123 a row, beyond 2^1000 by row 10.
 TEST(ConditionEstimate, BeyondTheGuardIsInfinite) {

@@ -102,6 +102,60 @@ TEST(StoreDouble, ProductThroughExtendedDiffersFromDoubleProduct) {
   EXPECT_NE(plain, extended);
 }
 
+// storeWithin stores what lies within the bound as storeDouble does, and for
+// anything beyond it, by even the last extended bit, stores 0 and says so; it
+// never clears what an earlier store said.
+TEST(StoreWithin, StoresWithinTheBoundAndZeroBeyondIt) {
+  constexpr double BOUND = 0x1p1000;
+  struct Case {
+    const char* edge;
+    Extended a;
+    double stored;
+    bool beyond;
+  };
+  const Case cases[] = {
+      {"at the bound", fromDouble(BOUND), BOUND, false},
+      {"at the bound, negative", fromDouble(-BOUND), -BOUND, false},
+      {"one extended bit above", add(fromDouble(BOUND), 0x1p937), 0.0, true},
+      {"one extended bit above, negative", subtract(-BOUND, fromDouble(0x1p937)), 0.0, true},
+      {"beyond the largest double", multiply(0x1p600, 0x1p600), 0.0, true},
+      // Within the bound, the store rounds as storeDouble does.
+      {"rounded to nearest even", add(fromDouble(1.0), 0x1p-53), 1.0, false},
+      {"a subnormal", multiply(0x1p-1000, 0x1p-70), 0x1p-1070, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edge);
+    double to = -1.0;
+    bool beyond = false;
+    storeWithin(c.a, BOUND, to, beyond);
+    EXPECT_EQ(to, c.stored);
+    EXPECT_EQ(beyond, c.beyond);
+    if (!c.beyond) {
+      EXPECT_EQ(to, storeDouble(c.a));
+    }
+    bool already = true;
+    storeWithin(c.a, BOUND, to, already);
+    EXPECT_TRUE(already);
+  }
+}
+
+TEST(StoreWithinDeath, NanEndsWithStatus129) {
+  const double inf = std::numeric_limits<double>::infinity();
+  double to = 0.0;
+  bool beyond = false;
+  EXPECT_EXIT(storeWithin(subtract(inf, fromDouble(inf)), 0x1p1000, to, beyond), ::testing::ExitedWithCode(129),
+              ::testing::Eq(test::INVALID_REPORT));
+}
+
+// The magnitude clears the sign and rounds nothing: of a product it is the
+// product of the magnitudes, to the last extended bit.
+TEST(Extended, MagnitudeOfAProductIsTheProductOfMagnitudes) {
+  const double a = -0x1.123456789abcdp-3, b = 0x1.fedcba9876543p+7;
+  EXPECT_TRUE(sameExtended(magnitude(multiply(a, b)), multiply(-a, b)));
+  EXPECT_TRUE(sameExtended(magnitude(multiply(a, -b)), multiply(-a, b)));
+  EXPECT_FALSE(std::signbit(storeDouble(magnitude(fromDouble(-0.0)))));
+}
+
 TEST(StoreDoubleDeath, OverflowMidpointEndsWithStatus132) {
   EXPECT_EXIT(storeDouble(extendedFromParts(0, 1023, 0xfffffffffffffc00ull)),
               ::testing::ExitedWithCode(132), ::testing::Eq(test::OVERFLOW_REPORT));

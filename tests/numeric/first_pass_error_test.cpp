@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -31,17 +32,19 @@ Rows diagonal(int n, double last, double others) {
 
 Bound firstPassBound(const Rows& rows) {
   const int n = static_cast<int>(rows.size());
-  SquareMatrix L;
+  SquareMatrix A;
   for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) at(L, i + 1, j + 1) = rows[i][j];
-  static Scales scales;
+    for (int j = 0; j < n; ++j) at(A, i + 1, j + 1) = rows[i][j];
+  static SquareMatrix L;
   static Eliminations E;
-  equilibrate(L, n, scales);
+  L = A;
+  int S[MAX_ORDER];
+  columnScales(A, n, S);
   double det = 0;
   bool flag = false;
   triangularize(L, n, MAX_ORDER, EPS, det, flag, E);
   Bound b{-1, -1, -1};
-  firstPassError(L, E, n, EPS, scales, b.kappa, b.error, b.condition);
+  firstPassError(L, E, n, EPS, A, S, b.kappa, b.error, b.condition);
   return b;
 }
 
@@ -97,6 +100,61 @@ TEST(FirstPassError, RowsOfVeryDifferentSizes) {
 TEST(FirstPassError, ZeroScaledBeyondTheDoubleRange) {
   const Bound b = firstPassBound({{-1, 0}, {-1e308, 1e-308}});
   EXPECT_EQ(b.error, INF);
+}
+
+// A seeded matrix of order n, elements uniform in [-0.25, 0.25) as the
+// benchmark's input has them (splitmix64), by columns.
+Rows uniform(int n, std::uint64_t state) {
+  Rows rows(n, std::vector<double>(n));
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
+      z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+      z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+      rows[i][j] = (static_cast<double>((z ^ (z >> 31)) >> 11) * 0x1p-53 - 0.5) * 0.5;
+    }
+  return rows;
+}
+
+Rows hilbertRows(int n) {
+  Rows rows(n, std::vector<double>(n));
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) rows[i][j] = 1.0 / (i + j + 1);
+  return rows;
+}
+
+// The bound to the last bit where every path of its solutions and weights is
+// taken: dense reductions of order 99 and 40, the second with elements at or
+// below the tolerance dropped from its last column and columns graded by 2^990
+// and 2^-40; Hilbert's matrices on each side of the limit, the second with the
+// sum element by element and the 1-norm condition. The order of every
+// operation shows in the last bits, so a rearranged solution that rounds
+// anything differently fails here.
+TEST(FirstPassError, PinnedToTheBit) {
+  Rows dropped = uniform(40, 7);
+  for (int i = 0; i < 39; i += 3) dropped[i][39] = i % 2 == 0 ? 1e-21 : -1e-21;
+  for (int i = 0; i < 40; ++i) {
+    dropped[i][5] = std::ldexp(dropped[i][5], 990);
+    dropped[i][9] = std::ldexp(dropped[i][9], -40);
+  }
+  struct Pinned {
+    const char* name;
+    Rows rows;
+    Bound bound;
+  };
+  const Pinned cases[] = {
+      {"uniform, order 99", uniform(99, 1), {0x1.10e3f58b55f43p+16, 0x1.1146f58b55f43p-37, 0}},
+      {"dropped elements, graded columns, order 40", dropped, {0x1.23ebd28b7ceb2p+12, 0x1.266bd28b7ceb2p-41, 0}},
+      {"Hilbert, order 10", hilbertRows(10), {0x1.e6561e9c6f74p+41, 0x1.e6561e9c7474p-12, 0}},
+      {"Hilbert, order 12", hilbertRows(12), {0x1.bc2159ce5b26ep+51, 0x1.bc2159ce5b286p-2, 0x1.eec770cebfe9p+53}},
+  };
+  for (const Pinned& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bound b = firstPassBound(c.rows);
+    EXPECT_EQ(b.kappa, c.bound.kappa);
+    EXPECT_EQ(b.error, c.bound.error);
+    EXPECT_EQ(b.condition, c.bound.condition);
+  }
 }
 
 }  // namespace

@@ -161,6 +161,38 @@ TEST(Triangularize, RecordsTheElementsAboveEachPivot) {
   EXPECT_EQ(E.pivotRow[0], 1);
 }
 
+// eliminatedAll says of each column step whether every element above its
+// pivot exceeded the tolerance and was eliminated: an element at it, or a
+// zero, is dropped instead, and a small pivot eliminates nothing.
+TEST(Triangularize, RecordsWhetherAStepEliminatedEverything) {
+  static Eliminations E;
+  struct RecordCase {
+    const char* name;
+    double rows[3][3];
+    bool eliminatedAll[2];  // of steps 3 and 2
+  };
+  const RecordCase cases[] = {
+      {"every element above both pivots", {{2, 1, 1}, {1, 3, 2}, {1, 0, 4}}, {true, true}},
+      // Column 2 of row 1 becomes -0.0 in step 3 (the worked example above).
+      {"a zero left above the pivot of column 2", {{1, 2, 4}, {3, 1, 2}, {2, 4, 1}}, {true, false}},
+      {"an element at the tolerance in column 3", {{1, 2, EPS}, {3, 1, 2}, {2, 4, 5}}, {false, true}},
+      {"a zero above the pivot of column 2", {{1, 0, 1}, {3, 1, 2}, {2, 0, 5}}, {true, false}},
+      // Column 3's pivot is 0: nothing of it is eliminated.
+      {"a small pivot", {{1, 2, 0}, {3, 1, 0}, {2, 4, 0}}, {false, true}},
+  };
+  for (const RecordCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SquareMatrix M;
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) at(M, i, j) = c.rows[i - 1][j - 1];
+    double DET = 0;
+    bool flag = false;
+    triangularize(M, 3, MAX_ORDER, EPS, DET, flag, E);
+    EXPECT_EQ(E.eliminatedAll[2], c.eliminatedAll[0]);
+    EXPECT_EQ(E.eliminatedAll[1], c.eliminatedAll[1]);
+  }
+}
+
 // The double product of the pinned determinant rounds differently, so the table
 // case above tells an extended product from a plain one.
 TEST(Triangularize, PinnedCasesDifferFromDoubleArithmetic) {

@@ -46,6 +46,12 @@ SoftExtended divide(SoftExtended a, double b);
 SoftExtended subtract(double a, SoftExtended b);
 SoftExtended add(SoftExtended a, double b);
 
+// |a|: the sign cleared, nothing rounded.
+inline SoftExtended magnitude(SoftExtended a) {
+  a.negative = false;
+  return a;
+}
+
 // Ordered comparisons: false whenever a NaN takes part; -0 equals +0.
 bool isGreater(SoftExtended a, SoftExtended b);
 bool isLess(SoftExtended a, SoftExtended b);
