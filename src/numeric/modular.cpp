@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Setting up a Montgomery modulus and the operations built from the product:
-// the change of form, powers and inverses.
+// the change of form, powers and inverses; and the moduli just below 2^62,
+// their setting and inverses.
 #include "numeric/modular.h"
 
 #include <cassert>
@@ -49,6 +50,23 @@ void powerMod(const std::uint64_t& a, const std::uint64_t& k, const Modulus& M, 
 void inverseMod(const std::uint64_t& a, const Modulus& M, std::uint64_t& r) {
   assert(a != 0);
   powerMod(a, M.p - 2, M, r);
+}
+
+void setNearModulus(const std::uint64_t& p, NearModulus& M) {
+  constexpr std::uint64_t TOP = std::uint64_t{1} << 62;
+  assert(p < TOP && TOP - p < (std::uint64_t{1} << NEAR_DELTA_BITS));
+  M.p = p;
+  M.delta = TOP - p;
+}
+
+void inverseNear(const std::uint64_t& a, const NearModulus& M, std::uint64_t& r) {
+  assert(a != 0 && a < M.p);
+  std::uint64_t result = 1, square = a;
+  for (std::uint64_t rest = M.p - 2; rest != 0; rest >>= 1) {
+    if (rest & 1) multiplyNear(result, square, M, result);
+    multiplyNear(square, square, M, square);
+  }
+  reduceNear(result, M, r);
 }
 
 }  // namespace korap

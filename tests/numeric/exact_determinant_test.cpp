@@ -4,13 +4,15 @@
 // decimals, fractions, exponents far outside the doubles, zero lines, a prime
 // of the work dividing the determinant, orders 1 and 99), each against GMP's
 // integers where GMP is there and everywhere against its known value through
-// the verdict; seeded random matrices against GMP; the verdict's limits met
+// the verdict; seeded random matrices against GMP, and every kind of count
+// of primes the rebuild works with, up to the largest; the verdict's limits met
 // exactly and passed by one ulp, zeros of either side, a subnormal DET, and
 // the work limit.
 #include "numeric/exact_determinant.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -301,6 +303,47 @@ TEST(ExactDeterminant, SeededRandomAgainstGmp) {
     SCOPED_TRACE(n);
     fill(T, randomRows(random, n, n == 99 ? 1 : 2));
     expectAsGmp(T, n);
+  }
+}
+
+TEST(ExactDeterminant, EveryCountOfPrimesAgainstGmp) {
+  // Order 2 with one element 10^E: k = ceil((BITS + 1) / 61) primes, found
+  // by trying E upward. The rebuild works its digits in blocks of eight and
+  // two a step of Horner's rule: one prime, two, either side of a block,
+  // odd and even counts, and the largest count of all; each determinant
+  // positive, negative and zero.
+  static TypedMatrix T;
+  for (const int k : {1, 2, 3, 7, 8, 9, 16, 17, 25, 100, MAX_WORD_PRIMES - 1, MAX_WORD_PRIMES}) {
+    SCOPED_TRACE(k);
+    int E = std::max(0, 61 * (k - 1) * 3 / 10 - 5);  // 10^E has about 3.32 E bits: start below
+    auto primesFor = [&](int e) {
+      fill(T, {{"7", "3e" + std::to_string(e)}, {"-2", "5"}});
+      std::int64_t bits;
+      determinantBound(T, 2, bits);
+      return static_cast<int>((bits + 1 + 60) / 61);
+    };
+    while (primesFor(E) < k) ++E;
+    ASSERT_EQ(primesFor(E), k);
+    const std::string big = "3e" + std::to_string(E), same = "1e" + std::to_string(E);
+    const TypedRows shapes[] = {
+        {{"7", big}, {"-2", "5"}},    // 35 + 6 x 10^E
+        {{"7", big}, {"2", "-5"}},    // -35 - 6 x 10^E
+        {{"1", same}, {"1", same}},   // singular
+        {{"-9", big}, {"4", "-1"}},   // 9 - 12 x 10^E
+    };
+    for (int shape = 0; shape < 4; ++shape) {
+      SCOPED_TRACE(shape);
+      fill(T, shapes[shape]);
+      ExactDeterminant R;
+      exactDeterminant(T, 2, R);
+      ASSERT_TRUE(R.decided);
+      if (shape < 2) {
+        EXPECT_EQ(R.primes, k);  // the same magnitudes as the rows k was found for
+      } else {
+        EXPECT_GE(R.primes, k - 1);  // other elements: a bound a few bits away
+      }
+      expectAsGmp(T, 2);
+    }
   }
 }
 #else
