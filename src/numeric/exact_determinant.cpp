@@ -341,11 +341,13 @@ void eliminate(const Modulus& M, std::uint64_t& residue) {
       for (int j = k; j < N; ++j) std::swap(work[r * N + j], work[k * N + j]);
       negated = !negated;
     }
-    // Step 3: clear column k below the pivot.
+    // Step 3: clear column k below the pivot (the last has none below it,
+    // and needs no inverse: at order 2 that is half of the inverses).
     const std::uint64_t* pivotRow = &work[k * N];
+    montMultiply(det, pivotRow[k], M, det);
+    if (k == N - 1) break;
     std::uint64_t inverse;
     inverseMod(pivotRow[k], M, inverse);
-    montMultiply(det, pivotRow[k], M, det);
     for (int i = k + 1; i < N; ++i) {
       std::uint64_t* row = &work[i * N];
       if (row[k] == 0) continue;
@@ -426,11 +428,18 @@ void mixedRadix(const int& k) {
   for (int first = 0; first < k; first += BLOCK) {
     // Step 1: the sums over the digits before the block, for all of its rows
     // at once (rows past k too, whose sums are not used: their primes are known).
-    std::uint64_t s[BLOCK] = {};
+    // The rows' primes are copied into locals, which the compiler may keep
+    // in registers.
+    std::uint64_t s[BLOCK] = {}, rowPrime[BLOCK];
+    NearModulus rowModulus[BLOCK];
+    for (int b = 0; b < BLOCK; ++b) {
+      rowPrime[b] = prime[first + b];
+      rowModulus[b] = nearModulus[first + b];
+    }
     for (int j = first - 1; j >= 0; --j) {
       const std::uint64_t pj = prime[j], cj = digit[j];
 #pragma GCC unroll 8
-      for (int b = 0; b < BLOCK; ++b) multiplyAddNear(s[b], pj - prime[first + b], cj, nearModulus[first + b], s[b]);
+      for (int b = 0; b < BLOCK; ++b) multiplyAddNear(s[b], pj - rowPrime[b], cj, rowModulus[b], s[b]);
     }
     // Step 2: the rows one by one, each adding the block's digits before it,
     // S_i = s + P_first (c_first + p_first (c_(first+1) + ...)), then its digit.

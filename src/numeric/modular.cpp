@@ -16,14 +16,13 @@ void setModulus(const std::uint64_t& p, Modulus& M) {
   std::uint64_t inverse = p;
   for (int step = 0; step < 5; ++step) inverse *= 2 - p * inverse;
   M.negInverse = 0 - inverse;
-  // R mod p and R^2 mod p by doubling 1 modulo p: 64 doublings give 2^64,
-  // 128 give 2^128. Plain doubling never wraps, since values stay below 2^63.
-  std::uint64_t x = 1;
-  for (int bit = 0; bit < 128; ++bit) {
-    x <<= 1;
-    if (x >= p) x -= p;
-    if (bit == 63) M.one = x;
-  }
+  // R mod p = (2^64 - p) mod p, one division. R^2 mod p is 2^64 in the form,
+  // 2 in the form squared six times there: faster than 128 doublings, which
+  // the rebuild's thousands of primes and the search for them would repeat.
+  M.one = (0 - p) % p;
+  std::uint64_t x;
+  addMod(M.one, M.one, M, x);
+  for (int square = 0; square < 6; ++square) montMultiply(x, x, M, x);
   M.rSquared = x;
 }
 
