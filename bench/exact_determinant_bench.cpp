@@ -3,10 +3,10 @@
 // eight significant digits with exponents from -6 to 6, at orders 5 to 99,
 // with a DET close to their determinant; the worst case named for it (every
 // row from 1e-300 to 1e300 at order 99), rows as wide as the limit of the
-// bound still decides at order 99 (1e-415 to 1e415), and order 2 with rows
-// as wide as the limit allows there (1e-19800 to 1e19800), where the
-// eliminations are nothing and rebuilding the determinant from its thousands
-// of residues is the whole cost. The first benchmark runs once, before any
+// bound still decides at order 99 (1e-415 to 1e415), and order 2 with rows as
+// wide as the limit allows there (1e-19800 to 1e19800), where the eliminations
+// cost next to nothing and rebuilding the determinant from its thousands of
+// residues takes most of the time. The first benchmark runs once, before any
 // word prime is known, and so includes finding them; every other call finds
 // them already in the table.
 #include <benchmark/benchmark.h>

@@ -406,7 +406,8 @@ void primeConstants(const int& k) {
     for (int j = 0; j < first; ++j) {
       const std::uint64_t pj = prime[j];
 #pragma GCC unroll 8
-      for (int b = 0; b < BLOCK; ++b) multiplyAddNear(q[b], pj - prime[first + b], zero, nearModulus[first + b], q[b]);
+      for (int b = 0; b < BLOCK; ++b)
+        multiplyAddNear(q[b], pj - prime[first + b], zero, nearModulus[first + b], q[b]);
     }
     // Then on to P_i for each row, and its inverse (never of 0: the primes
     // are distinct, so no p_j is 0 modulo p_i).

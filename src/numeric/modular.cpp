@@ -17,8 +17,9 @@ void setModulus(const std::uint64_t& p, Modulus& M) {
   for (int step = 0; step < 5; ++step) inverse *= 2 - p * inverse;
   M.negInverse = 0 - inverse;
   // R mod p = (2^64 - p) mod p, one division. R^2 mod p is 2^64 in the form,
-  // 2 in the form squared six times there: faster than 128 doublings, which
-  // the rebuild's thousands of primes and the search for them would repeat.
+  // 2 in the form squared six times there: cheaper than 128 doublings, which
+  // every prime of the residues and every candidate of the search for primes
+  // would repeat.
   M.one = (0 - p) % p;
   std::uint64_t x;
   addMod(M.one, M.one, M, x);

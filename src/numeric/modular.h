@@ -90,8 +90,8 @@ void inverseMod(const std::uint64_t& a, const Modulus& M, std::uint64_t& r);
 // (mod p), a number's bits above the 62nd fold back onto its low 62 times
 // delta. Products are left lazily reduced, below 2^63 but not always below
 // p, which is what they take as operands; reduceNear makes a residue of one.
-// No comparison is made (a branch on them would be mispredicted half the time
-// at random), only masks from the sign bit.
+// No comparison is made, only masks from the sign bit: a branch on them would
+// go either way at random, and the fuzzing build traces every comparison.
 
 constexpr int NEAR_DELTA_BITS = 18;
 constexpr std::uint64_t NEAR_LOW = (std::uint64_t{1} << 62) - 1;  // the bits kept by a fold

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The fixed-size natural numbers: carries through every word of a product and
-// a sum, two-word steps of Horner's rule against two one-word steps, shifts by whole and part words, a borrow through every word, the
-// order of numbers of equal and unequal sizes, powers of ten across the
-// nineteen-digit step, and bit lengths.
+// a sum, two-word steps of Horner's rule against two one-word steps, shifts
+// by whole and part words, a borrow through every word, the order of numbers
+// of equal and unequal sizes, powers of ten across the nineteen-digit step,
+// and bit lengths.
 #include "numeric/big_natural.h"
 
 #include <gtest/gtest.h>
