@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The exact decision's cost: judgeDeterminant on seeded matrices as typed,
 // eight significant digits with exponents from -6 to 6, at orders 5 to 99,
-// with a DET close to their determinant; the worst case the
-// worst case named for it (every row from 1e-300 to 1e300 at order 99), and
-// rows as wide as the limit of the bound still decides at order 99 (1e-415 to 1e415). The first benchmark runs
-// once, before any word prime is known, and so includes finding them; every
-// other call finds them already in the table.
+// with a DET close to their determinant; the worst case named for it (every
+// row from 1e-300 to 1e300 at order 99), rows as wide as the limit of the
+// bound still decides at order 99 (1e-415 to 1e415), and order 2 with rows as
+// wide as the limit allows there (1e-19800 to 1e19800), where the eliminations
+// cost next to nothing and rebuilding the determinant from its thousands of
+// residues takes most of the time. The first benchmark runs once, before any
+// word prime is known, and so includes finding them; every other call finds
+// them already in the table.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -94,7 +97,9 @@ void prepare(Judged& J, const TypedRows& rows) {
       for (int j = k; j < n; ++j) a[i * n + j] -= f * a[k * n + j];
     }
   }
-  J.DET = exponent > -1000 && exponent < 1000 ? std::ldexp(fraction, static_cast<int>(exponent)) : 1.0;
+  // Elements beyond the doubles make infinities and NaNs here: no double is near.
+  const bool near = std::isfinite(fraction) && exponent > -1000 && exponent < 1000;
+  J.DET = near ? std::ldexp(fraction, static_cast<int>(exponent)) : 1.0;
 }
 
 void judge(benchmark::State& state, const TypedRows& rows) {
@@ -118,11 +123,13 @@ void judge(benchmark::State& state, const TypedRows& rows) {
 void BM_FirstCall(benchmark::State& state) { judge(state, eightDigits(static_cast<int>(state.range(0)))); }
 void BM_EightDigits(benchmark::State& state) { judge(state, eightDigits(static_cast<int>(state.range(0)))); }
 void BM_Spread(benchmark::State& state) { judge(state, spread(99, static_cast<int>(state.range(0)))); }
+void BM_SpreadTwo(benchmark::State& state) { judge(state, spread(2, static_cast<int>(state.range(0)))); }
 
 }  // namespace
 
 BENCHMARK(BM_FirstCall)->Arg(99)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EightDigits)->Arg(5)->Arg(10)->Arg(20)->Arg(50)->Arg(99)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Spread)->Arg(6)->Arg(100)->Arg(200)->Arg(300)->Arg(415)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpreadTwo)->Arg(1000)->Arg(9900)->Arg(19800)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -42,6 +42,40 @@ void multiplyWord(BigNatural& x, const std::uint64_t& w) {
   trim(x);
 }
 
+void multiplyAddTwoWords(BigNatural& x, const std::uint64_t& mHigh, const std::uint64_t& mLow,
+                         const std::uint64_t& aHigh, const std::uint64_t& aLow) {
+  // Two rows of carries, each waiting only on itself: S_k = x_k mHigh +
+  // hi(S_(k-1)) is x mHigh word by word, and T_k = x_k mLow + hi(T_(k-1)) +
+  // lo(S_(k-1)) adds it one word up, so word k of the result is lo(T_k).
+  // Neither overflows: (2^64 - 1)^2 + 2 (2^64 - 1) = 2^128 - 1. The addend
+  // enters as the carries before word 0: aLow into T, aHigh into S.
+  // The operands are copied into locals: through the references the
+  // compiler would load them again after every store to x, which might alias
+  // them, and it kept the carries in memory too.
+  const int n = x.size;
+  assert(n + 2 <= BIG_LIMBS);
+  const std::uint64_t zero = 0, high = mHigh, low = mLow;
+  std::uint64_t* limb = x.limb;
+  std::uint64_t tHigh = aLow, sHigh = aHigh, sLow = 0;
+  for (int k = 0; k < n; ++k) {
+    std::uint64_t nextSHigh, nextSLow, nextTHigh, word;
+    wideMultiplyAdd(limb[k], high, sHigh, zero, nextSHigh, nextSLow);
+    wideMultiplyAdd(limb[k], low, tHigh, sLow, nextTHigh, word);
+    limb[k] = word;
+    tHigh = nextTHigh;
+    sHigh = nextSHigh;
+    sLow = nextSLow;
+  }
+  // Words n and n + 1: what the two rows carry out; x m + a < 2^(64 (n + 2)),
+  // so nothing is carried past them.
+  std::uint64_t carry, word;
+  wideMultiplyAdd(zero, zero, tHigh, sLow, carry, word);
+  x.limb[n] = word;
+  x.limb[n + 1] = carry + sHigh;
+  x.size = n + 2;
+  trim(x);
+}
+
 void addWord(BigNatural& x, const std::uint64_t& w) {
   std::uint64_t carry = w;
   for (int k = 0; k < x.size && carry != 0; ++k) {

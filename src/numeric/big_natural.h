@@ -29,6 +29,14 @@ void setWord(BigNatural& x, const std::uint64_t& w);
 //   x  [in,out] BigNatural; the product must fit BIG_LIMBS words.  w  [in] word.
 void multiplyWord(BigNatural& x, const std::uint64_t& w);
 
+// multiplyAddTwoWords: x = x m + a, m = mHigh 2^64 + mLow and a = aHigh 2^64 +
+// aLow: two steps of Horner's rule in one pass over x.
+//   x = 1, m = 2^64, a = 2^64 + 1 -> limbs (1, 2)
+//   x  [in,out] BigNatural; the result must fit BIG_LIMBS words.
+//   mHigh, mLow, aHigh, aLow  [in] words.
+void multiplyAddTwoWords(BigNatural& x, const std::uint64_t& mHigh, const std::uint64_t& mLow,
+                         const std::uint64_t& aHigh, const std::uint64_t& aLow);
+
 // addWord: x = x + w.
 //   x  [in,out] BigNatural.  w  [in] word.
 void addWord(BigNatural& x, const std::uint64_t& w);

@@ -18,7 +18,8 @@
 //    product that lies between minus and plus half of it.
 // 4. Rebuild. Garner's mixed radix: det M = c_0 + c_1 p_0 + c_2 p_0 p_1 + ...,
 //    each digit from the residues modulo one prime only, then the sum in big
-//    integers by Horner's rule, and taken below zero when above half the product.
+//    integers by Horner's rule, and taken below zero when above half the
+//    product, which the digits tell without the product being formed.
 // 5. Compare. DET = m 2^e, so |DET - d| <= 10^-3 |d| is
 //    999 |D| <= 1000 |m| 2^e 10^K W <= 1001 |D| (D = det M, the same sign
 //    as DET), integers once both sides are multiplied by 2^-e and 10^-K
@@ -340,11 +341,13 @@ void eliminate(const Modulus& M, std::uint64_t& residue) {
       for (int j = k; j < N; ++j) std::swap(work[r * N + j], work[k * N + j]);
       negated = !negated;
     }
-    // Step 3: clear column k below the pivot.
+    // Step 3: clear column k below the pivot (the last has none below it,
+    // and needs no inverse: at order 2 that is half of the inverses).
     const std::uint64_t* pivotRow = &work[k * N];
+    montMultiply(det, pivotRow[k], M, det);
+    if (k == N - 1) break;
     std::uint64_t inverse;
     inverseMod(pivotRow[k], M, inverse);
-    montMultiply(det, pivotRow[k], M, det);
     for (int i = k + 1; i < N; ++i) {
       std::uint64_t* row = &work[i * N];
       if (row[k] == 0) continue;
@@ -358,61 +361,134 @@ void eliminate(const Modulus& M, std::uint64_t& residue) {
 }
 
 // ==== Step 4: Garner's mixed radix ====
+//
+// Digit i is c_i = (r_i - S_i) / P_i mod p_i, with P_i = p_0 ... p_(i-1) and
+// S_i = c_0 + c_1 p_0 + ... + c_(i-1) P_(i-1) = c_0 + p_0 (c_1 + p_1 (c_2 + ...)),
+// all worked modulo p_i. The primes decrease and lie within 2^18 of 2^62
+// (word_primes.h), so for j < i, p_j mod p_i is p_j - p_i, below 2^18, and
+// each step of Horner's rule for S_i is one small product folded back
+// (modular.h): no form, no conversion, a fraction of a Montgomery product.
+
+// Rows worked together: the Horner sums of a block's rows over the digits
+// before the block are independent chains, so that the multiplier is kept
+// busy where one row alone waits on each product in turn. At order 2 with
+// 4,314 primes the whole decision took 34.7 ms one row at a time and 15.4 ms
+// eight at a time; four or sixteen did no better than eight.
+constexpr int BLOCK = 8;
+static_assert(MAX_WORD_PRIMES % BLOCK == 0, "the primes' constants are made in whole blocks");
 
 std::uint64_t prime[MAX_WORD_PRIMES];
+NearModulus nearModulus[MAX_WORD_PRIMES];
 std::uint64_t residue[MAX_WORD_PRIMES];
 std::uint64_t digit[MAX_WORD_PRIMES];
-BigNatural value, product, denominatorW, left, right, scratch;
+BigNatural value, denominatorW, left, right, scratch;
 
-// digit[i] = (residue[i] - (c_0 + c_1 p_0 + ... + c_(i-1) p_0 ... p_(i-2)))
-//            / (p_0 ... p_(i-1))  mod p_i, all worked modulo p_i alone.
-void mixedRadix(const int& k) {
-  for (int i = 0; i < k; ++i) {
-    Modulus M;
-    setModulus(prime[i], M);
-    std::uint64_t sum = 0, scaleR = M.one;  // scaleR = p_0 ... p_(j-1) in the form
-    for (int j = 0; j < i; ++j) {
-      // Every prime lies in (2^61, 2^62), so one subtraction reduces c_j or p_j.
-      const std::uint64_t c = digit[j] >= M.p ? digit[j] - M.p : digit[j];
-      const std::uint64_t pj = prime[j] >= M.p ? prime[j] - M.p : prime[j];
-      std::uint64_t term, pjR;
-      montMultiply(c, scaleR, M, term);  // plain x form -> plain
-      addMod(sum, term, M, sum);
-      montMultiply(pj, M.rSquared, M, pjR);
-      montMultiply(scaleR, pjR, M, scaleR);
+// What the digits need of the primes alone, kept for the run and made in
+// whole blocks as far as they are asked for: for row i of the block that
+// starts at row f,
+//   blockProduct[i]   = P_f mod p_i (P_f = p_0 ... p_(f-1)),
+//   productInverse[i] = P_i^-1 mod p_i.
+std::uint64_t blockProduct[MAX_WORD_PRIMES];
+std::uint64_t productInverse[MAX_WORD_PRIMES];
+int constantRows = 0;
+
+void primeConstants(const int& k) {
+  for (; constantRows < k; constantRows += BLOCK) {
+    const int first = constantRows;
+    for (int b = 0; b < BLOCK; ++b) {
+      wordPrime(first + b, prime[first + b]);
+      setNearModulus(prime[first + b], nearModulus[first + b]);
     }
-    std::uint64_t difference, inverse;
-    subMod(residue[i], sum, M, difference);
-    inverseMod(scaleR, M, inverse);
-    montMultiply(difference, inverse, M, digit[i]);  // plain x form -> plain
+    // P_first modulo each of the block's primes, in lockstep.
+    std::uint64_t q[BLOCK];
+    const std::uint64_t zero = 0;
+    for (int b = 0; b < BLOCK; ++b) q[b] = 1;
+    for (int j = 0; j < first; ++j) {
+      const std::uint64_t pj = prime[j];
+#pragma GCC unroll 8
+      for (int b = 0; b < BLOCK; ++b)
+        multiplyAddNear(q[b], pj - prime[first + b], zero, nearModulus[first + b], q[b]);
+    }
+    // Then on to P_i for each row, and its inverse (never of 0: the primes
+    // are distinct, so no p_j is 0 modulo p_i).
+    for (int b = 0; b < BLOCK; ++b) {
+      const int i = first + b;
+      const NearModulus& M = nearModulus[i];
+      reduceNear(q[b], M, blockProduct[i]);
+      std::uint64_t all = blockProduct[i];
+      for (int j = first; j < i; ++j) multiplyAddNear(all, prime[j] - prime[i], zero, M, all);
+      reduceNear(all, M, all);
+      inverseNear(all, M, productInverse[i]);
+    }
   }
 }
 
-// value = |det M| and sign, from the digits; product = p_0 ... p_(k-1).
+// digit[i] for i < k, from residue[i]; primeConstants(k) made first.
+void mixedRadix(const int& k) {
+  assert(k <= constantRows);
+  for (int first = 0; first < k; first += BLOCK) {
+    // Step 1: the sums over the digits before the block, for all of its rows
+    // at once (rows past k too, whose sums are not used: their primes are known).
+    // The rows' primes are copied into locals, which the compiler may keep
+    // in registers.
+    std::uint64_t s[BLOCK] = {}, rowPrime[BLOCK];
+    NearModulus rowModulus[BLOCK];
+    for (int b = 0; b < BLOCK; ++b) {
+      rowPrime[b] = prime[first + b];
+      rowModulus[b] = nearModulus[first + b];
+    }
+    for (int j = first - 1; j >= 0; --j) {
+      const std::uint64_t pj = prime[j], cj = digit[j];
+#pragma GCC unroll 8
+      for (int b = 0; b < BLOCK; ++b) multiplyAddNear(s[b], pj - rowPrime[b], cj, rowModulus[b], s[b]);
+    }
+    // Step 2: the rows one by one, each adding the block's digits before it,
+    // S_i = s + P_first (c_first + p_first (c_(first+1) + ...)), then its digit.
+    const int rows = std::min(BLOCK, k - first);
+    for (int b = 0; b < rows; ++b) {
+      const int i = first + b;
+      const NearModulus& M = nearModulus[i];
+      std::uint64_t upper = 0, sum, below, difference;
+      for (int j = i - 1; j >= first; --j) multiplyAddNear(upper, prime[j] - prime[i], digit[j], M, upper);
+      multiplyNear(upper, blockProduct[i], M, sum);
+      reduceNear(sum, M, sum);
+      reduceNear(s[b], M, below);
+      reduceNear(sum + below, M, sum);  // two residues: below 2p
+      subtractNear(residue[i], sum, M, difference);
+      multiplyNear(difference, productInverse[i], M, digit[i]);
+      reduceNear(digit[i], M, digit[i]);
+    }
+  }
+}
+
+// value = |det M| and sign, from the digits, without the product P of the
+// primes. The digits of (P - 1) / 2 are (p_j - 1) / 2 each, since the sum of
+// (p_j - 1) P_j is P - 1; so the number stands for one below zero (it is
+// above P / 2, P odd) exactly when its digits, read from the top, first
+// differ from those by being larger. |det M| is then P - value =
+// (P - 1 - value) + 1, whose digits are p_j - 1 - c_j.
 void rebuild(const int& k, int& sign) {
-  setWord(value, digit[k - 1]);
-  for (int i = k - 2; i >= 0; --i) {
-    multiplyWord(value, prime[i]);
-    addWord(value, digit[i]);
+  int top = k - 1;
+  while (top >= 0 && digit[top] == prime[top] / 2) --top;
+  const bool negative = top >= 0 && digit[top] > prime[top] / 2;
+  // Horner's rule, two digits a step: value p_i p_(i-1) + (c_i p_(i-1) + c_(i-1)).
+  setWord(value, 0);
+  int i = k - 1;
+  if (k % 2 == 1) {
+    setWord(value, negative ? prime[i] - 1 - digit[i] : digit[i]);
+    --i;
   }
-  setWord(product, 1);
-  for (int i = 0; i < k; ++i) multiplyWord(product, prime[i]);
-  if (value.size == 0) {
-    sign = 0;
-    return;
+  for (; i >= 1; i -= 2) {
+    const std::uint64_t high = negative ? prime[i] - 1 - digit[i] : digit[i];
+    const std::uint64_t low = negative ? prime[i - 1] - 1 - digit[i - 1] : digit[i - 1];
+    const std::uint64_t zero = 0;
+    std::uint64_t mHigh, mLow, aHigh, aLow;
+    wideMultiply(prime[i], prime[i - 1], mHigh, mLow);
+    wideMultiplyAdd(high, prime[i - 1], low, zero, aHigh, aLow);
+    multiplyAddTwoWords(value, mHigh, mLow, aHigh, aLow);
   }
-  // Above half the product (2 value > product; product is odd, never equal)
-  // the number stands for value - product.
-  scratch = value;
-  shiftLeft(scratch, 1);
-  int order;
-  compare(scratch, product, order);
-  if (order > 0) {
-    subtract(product, value, value);
-    sign = -1;
-  } else {
-    sign = 1;
-  }
+  if (negative) addWord(value, 1);
+  sign = value.size == 0 ? 0 : negative ? -1 : 1;
 }
 
 // ==== Step 5: the comparison with the double ====
@@ -506,9 +582,9 @@ void exactDeterminant(const TypedMatrix& T, const int& N, ExactDeterminant& R) {
     assert(S.largestOffset <= MAX_BOUND_BITS / 3 && (S.largestOffset >> 6) < (std::int64_t{1} << 40));
     const int k = static_cast<int>((BITS + 1 + PRIME_FLOOR_BITS - 1) / PRIME_FLOOR_BITS);
     assert(k >= 1 && k <= MAX_WORD_PRIMES);
+    primeConstants(k);
     for (int i = 0; i < k; ++i) {
       Modulus M;
-      wordPrime(i, prime[i]);
       setModulus(prime[i], M);
       reduceMatrix(T, M);
       eliminate(M, residue[i]);

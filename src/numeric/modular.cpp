@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Setting up a Montgomery modulus and the operations built from the product:
-// the change of form, powers and inverses.
+// the change of form, powers and inverses; and the moduli just below 2^62,
+// their setting and inverses.
 #include "numeric/modular.h"
 
 #include <cassert>
@@ -15,14 +16,14 @@ void setModulus(const std::uint64_t& p, Modulus& M) {
   std::uint64_t inverse = p;
   for (int step = 0; step < 5; ++step) inverse *= 2 - p * inverse;
   M.negInverse = 0 - inverse;
-  // R mod p and R^2 mod p by doubling 1 modulo p: 64 doublings give 2^64,
-  // 128 give 2^128. Plain doubling never wraps, since values stay below 2^63.
-  std::uint64_t x = 1;
-  for (int bit = 0; bit < 128; ++bit) {
-    x <<= 1;
-    if (x >= p) x -= p;
-    if (bit == 63) M.one = x;
-  }
+  // R mod p = (2^64 - p) mod p, one division. R^2 mod p is 2^64 in the form,
+  // 2 in the form squared six times there: cheaper than 128 doublings, which
+  // every prime of the residues and every candidate of the search for primes
+  // would repeat.
+  M.one = (0 - p) % p;
+  std::uint64_t x;
+  addMod(M.one, M.one, M, x);
+  for (int square = 0; square < 6; ++square) montMultiply(x, x, M, x);
   M.rSquared = x;
 }
 
@@ -49,6 +50,23 @@ void powerMod(const std::uint64_t& a, const std::uint64_t& k, const Modulus& M, 
 void inverseMod(const std::uint64_t& a, const Modulus& M, std::uint64_t& r) {
   assert(a != 0);
   powerMod(a, M.p - 2, M, r);
+}
+
+void setNearModulus(const std::uint64_t& p, NearModulus& M) {
+  constexpr std::uint64_t TOP = std::uint64_t{1} << 62;
+  assert(p < TOP && TOP - p < (std::uint64_t{1} << NEAR_DELTA_BITS));
+  M.p = p;
+  M.delta = TOP - p;
+}
+
+void inverseNear(const std::uint64_t& a, const NearModulus& M, std::uint64_t& r) {
+  assert(a != 0 && a < M.p);
+  std::uint64_t result = 1, square = a;
+  for (std::uint64_t rest = M.p - 2; rest != 0; rest >>= 1) {
+    if (rest & 1) multiplyNear(result, square, M, result);
+    multiplyNear(square, square, M, square);
+  }
+  reduceNear(result, M, r);
 }
 
 }  // namespace korap

@@ -2,7 +2,8 @@
 // The full 128-bit product of two 64-bit words, which the exact determinant's
 // modular and big-number arithmetic are built on. Compilers with a 128-bit
 // integer type give it in one or two instructions; the others (32-bit targets)
-// get it from four 32 x 32 products. Both forms give the same bits.
+// get it from four 32 x 32 products. Both forms give the same bits, and so
+// do the two forms of the product with two words added to it.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,40 @@ inline void wideMultiply(const std::uint64_t& a, const std::uint64_t& b, std::ui
   lo = static_cast<std::uint64_t>(t);
 #else
   wideMultiplyPortable(a, b, hi, lo);
+#endif
+}
+
+// hi x 2^64 + lo = a x b + c + d, exactly: it always fits, since
+// (2^64 - 1)^2 + 2 (2^64 - 1) = 2^128 - 1. The portable form, for targets
+// without a 128-bit type and for the tests.
+//
+//   a = b = c = d = 2^64 - 1  -> hi = lo = 2^64 - 1
+//
+//   a, b, c, d  [in] 64-bit words.
+//   hi, lo      [out] the upper and lower words of the result.
+inline void wideMultiplyAddPortable(const std::uint64_t& a, const std::uint64_t& b, const std::uint64_t& c,
+                                    const std::uint64_t& d, std::uint64_t& hi, std::uint64_t& lo) {
+  std::uint64_t h, l;
+  wideMultiplyPortable(a, b, h, l);
+  l += c;
+  h += l < c ? 1 : 0;
+  l += d;
+  h += l < d ? 1 : 0;
+  hi = h;
+  lo = l;
+}
+
+// hi x 2^64 + lo = a x b + c + d, exactly: the compiler's 128-bit type where
+// it has one (its carries are the machine's, with no comparison to make),
+// else wideMultiplyAddPortable. Operands as wideMultiplyAddPortable's.
+inline void wideMultiplyAdd(const std::uint64_t& a, const std::uint64_t& b, const std::uint64_t& c,
+                            const std::uint64_t& d, std::uint64_t& hi, std::uint64_t& lo) {
+#if defined(__SIZEOF_INT128__)
+  const unsigned __int128 t = static_cast<unsigned __int128>(a) * b + c + d;
+  hi = static_cast<std::uint64_t>(t >> 64);
+  lo = static_cast<std::uint64_t>(t);
+#else
+  wideMultiplyAddPortable(a, b, c, d, hi, lo);
 #endif
 }
 

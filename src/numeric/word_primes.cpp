@@ -90,8 +90,9 @@ void wordPrime(const int& index, std::uint64_t& p) {
   if (smallCount == 0) listSmallPrimes();
   while (foundCount <= index) sieveSegment();
   p = found[index];
-  // The product argument of the header needs every prime above 2^61.
-  assert(p > (TOP >> 1));
+  // The product argument of the header needs every prime above 2^61, the
+  // rebuild's folding arithmetic every one within 2^18 of 2^62.
+  assert(p > (TOP >> 1) && TOP - p < (std::uint64_t{1} << NEAR_DELTA_BITS));
 }
 
 }  // namespace korap

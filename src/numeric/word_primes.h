@@ -2,8 +2,9 @@
 // The primes the exact determinant works modulo: the largest primes below
 // 2^62, in decreasing order, found when first asked for and kept for the rest
 // of the run in a static table. Every one lies above 2^61, so k of them
-// multiply to more than 2^(61 k); the same index gives the same prime on every
-// target.
+// multiply to more than 2^(61 k), and in fact above 2^62 - 2^18 (the last of
+// the table is 2^62 - 181047), so that two of them differ by less than 2^18;
+// the same index gives the same prime on every target.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,7 @@ constexpr int MAX_WORD_PRIMES = 4320;
 //   index = 1  -> p = 4611686018427387817 (2^62 - 87)
 //
 //   index  [in] 0 <= index < MAX_WORD_PRIMES.
-//   p      [out] prime, 2^61 < p < 2^62.
+//   p      [out] prime, 2^62 - 2^NEAR_DELTA_BITS < p < 2^62 (modular.h).
 void wordPrime(const int& index, std::uint64_t& p);
 
 // isWordPrime: prime = whether n is prime, by Miller and Rabin's test with the

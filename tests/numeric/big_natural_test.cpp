@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
 // The fixed-size natural numbers: carries through every word of a product and
-// a sum, shifts by whole and part words, a borrow through every word, the
-// order of numbers of equal and unequal sizes, powers of ten across the
-// nineteen-digit step, and bit lengths.
+// a sum, two-word steps of Horner's rule against two one-word steps, shifts
+// by whole and part words, a borrow through every word, the order of numbers
+// of equal and unequal sizes, powers of ten across the nineteen-digit step,
+// and bit lengths.
 #include "numeric/big_natural.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <vector>
+
+#include "numeric/wide_multiply.h"
 
 namespace korap {
 namespace {
@@ -36,6 +40,50 @@ TEST(BigNatural, CarriesThroughEveryWord) {
   EXPECT_EQ(x.size, 0);
   addWord(x, 7);
   EXPECT_EQ(words(x), (std::vector<std::uint64_t>{7}));
+}
+
+TEST(BigNatural, TwoWordStepCarriesThroughEveryWord) {
+  static BigNatural x;
+  struct Step {
+    std::vector<std::uint64_t> x, m, a, result;  // m and a: low word first
+  };
+  const Step steps[] = {
+      {{1}, {0, 1}, {1, 1}, {1, 2}},                        // the header's example
+      {{}, {MAX, MAX}, {MAX, MAX}, {MAX, MAX}},             // zero times anything, plus a
+      {{}, {0, 0}, {0, 0}, {}},
+      {{7, 7}, {0, 0}, {5, 0}, {5}},                        // times zero
+      {{MAX, MAX, MAX}, {MAX, MAX}, {MAX, MAX}, {0, 0, 0, MAX, MAX}},  // 2^320 - 2^192
+      {{MAX}, {MAX, 0}, {0, 0}, {1, MAX - 1}},              // one word of m: the top word carries none
+  };
+  for (const Step& s : steps) {
+    x = of(s.x);
+    multiplyAddTwoWords(x, s.m[1], s.m[0], s.a[1], s.a[0]);
+    EXPECT_EQ(words(x), s.result);
+  }
+}
+
+TEST(BigNatural, TwoWordStepIsTwoOneWordSteps) {
+  // x (p q) + (c q + d) = (x p + c) q + d, for numbers of 0 to 40 words.
+  static BigNatural x, y;
+  std::mt19937_64 random(4400);
+  for (int trial = 0; trial < 400; ++trial) {
+    std::vector<std::uint64_t> w(trial % 41);
+    for (auto& word : w) word = random() >> (trial % 3 == 0 ? 0 : trial % 64);
+    while (!w.empty() && w.back() == 0) w.pop_back();
+    const std::uint64_t p = random(), q = random() >> (trial % 64), c = random(), d = random();
+    x = y = of(w);
+    std::uint64_t mHigh, mLow, aHigh, aLow;
+    wideMultiply(p, q, mHigh, mLow);
+    wideMultiply(c, q, aHigh, aLow);
+    aLow += d;
+    aHigh += aLow < d ? 1 : 0;
+    multiplyAddTwoWords(x, mHigh, mLow, aHigh, aLow);
+    multiplyWord(y, p);
+    addWord(y, c);
+    multiplyWord(y, q);
+    addWord(y, d);
+    ASSERT_EQ(words(x), words(y)) << trial;
+  }
 }
 
 TEST(BigNatural, ShiftsByWholeAndPartWords) {

@@ -4,13 +4,15 @@
 // decimals, fractions, exponents far outside the doubles, zero lines, a prime
 // of the work dividing the determinant, orders 1 and 99), each against GMP's
 // integers where GMP is there and everywhere against its known value through
-// the verdict; seeded random matrices against GMP; the verdict's limits met
+// the verdict; seeded random matrices against GMP; every kind of count of
+// primes the rebuild works with, up to the largest; the verdict's limits met
 // exactly and passed by one ulp, zeros of either side, a subnormal DET, and
 // the work limit.
 #include "numeric/exact_determinant.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include <random>
 #include <string>
 
+#include "numeric/big_natural.h"
 #include "typed_rows.h"
 
 #ifdef KORAP_HAVE_GMP
@@ -303,9 +306,72 @@ TEST(ExactDeterminant, SeededRandomAgainstGmp) {
     expectAsGmp(T, n);
   }
 }
+
 #else
 TEST(ExactDeterminant, AgainstGmp) { GTEST_SKIP() << "GMP is not available to this build"; }
 #endif
+
+TEST(ExactDeterminant, EveryCountOfPrimes) {
+  // Order 2 with one element 10^E: k = ceil((BITS + 1) / 61) primes, found
+  // by trying E upward. The rebuild works its digits in blocks of eight and
+  // two a step of Horner's rule: one prime, two, either side of a block,
+  // odd and even counts, and the largest count of all; each determinant
+  // positive, negative and zero, its magnitude against the one formed here
+  // (the rows are integers already: det M is d), and against GMP where it is.
+  static TypedMatrix T;
+  static BigNatural expected, small;
+  for (const int k : {1, 2, 3, 7, 8, 9, 16, 17, 25, 100, MAX_WORD_PRIMES - 1, MAX_WORD_PRIMES}) {
+    SCOPED_TRACE(k);
+    int E = std::max(0, 61 * (k - 1) * 3 / 10 - 5);  // 10^E has about 3.32 E bits: start below
+    auto primesFor = [&](int e) {
+      fill(T, {{"7", "3e" + std::to_string(e)}, {"-2", "5"}});
+      std::int64_t bits;
+      determinantBound(T, 2, bits);
+      return static_cast<int>((bits + 1 + 60) / 61);
+    };
+    while (primesFor(E) < k) ++E;
+    ASSERT_EQ(primesFor(E), k);
+    const std::string big = "3e" + std::to_string(E), same = "1e" + std::to_string(E);
+    struct Shape {
+      TypedRows rows;
+      int sign;
+      std::uint64_t times, plus, minus;  // |d| = times x 10^E + plus - minus
+    };
+    const Shape shapes[] = {
+        {{{"7", big}, {"-2", "5"}}, 1, 6, 35, 0},   // 35 + 6 x 10^E
+        {{{"7", big}, {"2", "-5"}}, -1, 6, 35, 0},  // -35 - 6 x 10^E
+        {{{"1", same}, {"1", same}}, 0, 0, 0, 0},   // singular
+        {{{"-9", big}, {"4", "-1"}}, -1, 12, 0, 9},  // 9 - 12 x 10^E
+    };
+    for (int shape = 0; shape < 4; ++shape) {
+      SCOPED_TRACE(shape);
+      const Shape& c = shapes[shape];
+      fill(T, c.rows);
+      ExactDeterminant R;
+      exactDeterminant(T, 2, R);
+      ASSERT_TRUE(R.decided);
+      if (shape < 2) {
+        EXPECT_EQ(R.primes, k);  // the same magnitudes as the rows k was found for
+      } else {
+        EXPECT_GE(R.primes, k - 1);  // other elements: a bound a few bits away
+      }
+      EXPECT_EQ(R.sign, c.sign);
+      EXPECT_EQ(R.tenPower, 0);
+      ASSERT_EQ(R.denominatorWords, 1);
+      EXPECT_EQ(R.denominator[0], 1u);
+      setWord(expected, c.times);
+      multiplyPowerOfTen(expected, E);
+      addWord(expected, c.plus);
+      setWord(small, c.minus);
+      subtract(expected, small, expected);
+      ASSERT_EQ(R.magnitudeWords, expected.size);
+      for (int w = 0; w < expected.size; ++w) ASSERT_EQ(R.magnitude[w], expected.limb[w]) << w;
+#ifdef KORAP_HAVE_GMP
+      expectAsGmp(T, 2);
+#endif
+    }
+  }
+}
 
 TEST(JudgeDeterminant, RelativeLimitMetAndPassed) {
   // d = 1000 puts the limits at 999 and 1001 exactly; one ulp beyond each is
