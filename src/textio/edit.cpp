@@ -9,6 +9,7 @@
 
 #include "textio/digits.h"
 #include "textio/record.h"
+#include "textio/short_digits.h"
 
 namespace korap {
 
@@ -39,31 +40,53 @@ int exponentDigits(unsigned v) {
   return v < 10 ? 1 : v < 100 ? 2 : 3;
 }
 
-// Kinds E and D: ".ddd" then the exponent, with or without its letter.
-char* layoutExponent(DigitString& s, const RealForm& form, char* p, bool& fits) {
-  if (s.count > form.d) {  // more digits than the field holds?
+// Kinds E and D: ".ddd" then the exponent, with or without its letter. The
+// form comes by value: a store of a char may alias any part of a form in
+// memory, which would then be loaded again after every character.
+char* layoutExponent(DigitString& s, RealLayout layout, int d, int e, char* p, bool& fits) {
+  if (s.count > d) {  // more digits than the field holds?
     bool carried = false;
-    roundDigits(s, form.d, carried);
+    roundDigits(s, d, carried);
   }
-  int x = s.exponent;  // zero has exponent 0 already
-  unsigned magnitude = static_cast<unsigned>(x < 0 ? -x : x);
-  bool letterless = form.e == 2 && magnitude > 99;
-  int allowed = letterless ? 3 : form.e;
-  if (exponentDigits(magnitude) > allowed) {  // exponent too wide for the field?
-    fits = false;
-    return p;
+  // Taken before the first character goes out, which could otherwise be
+  // where they lie.
+  const bool negative = s.negative;
+  const int x = s.exponent;  // zero has exponent 0 already
+  const unsigned magnitude = static_cast<unsigned>(x < 0 ? -x : x);
+  const char letter = layout == RealLayout::D ? 'D' : 'E';
+  const char sign = x < 0 ? '-' : '+';
+  char exponent[12];  // the letter (or none), the sign and the digits
+  int exponentLength = 0;
+  if (e == 2 && magnitude <= 99) {  // every field of the program: one pair from the table
+    exponent[0] = letter;
+    exponent[1] = sign;
+    std::memcpy(exponent + 2, DIGIT_PAIRS.pair + 2 * magnitude, 2);
+    exponentLength = 4;
+  } else {
+    bool letterless = e == 2;  // and beyond 99
+    int allowed = letterless ? 3 : e;
+    if (exponentDigits(magnitude) > allowed) {  // exponent too wide for the field?
+      fits = false;
+      return p;
+    }
+    char* q = exponent;
+    if (!letterless) *q++ = letter;
+    *q++ = sign;
+    exponentLength = static_cast<int>(putMagnitude(q, magnitude, allowed) - exponent);
   }
-  if (s.negative) *p++ = '-';
+  fits = true;
+  *p = '-';
+  p += negative;
   *p++ = '.';
   // The string's positions, '0' past its end, then zeros for the rest. The
   // whole string, as in D26.18, is a copy of constant length, made inline.
-  if (form.d >= DIGIT_LIMIT) {
+  if (d >= DIGIT_LIMIT) {
     std::memcpy(p, s.digit, DIGIT_LIMIT);
     p += DIGIT_LIMIT;
     // Zeros to d places. Up to 8 go as one store of 4 or 8, which may run
     // past them only onto the exponent's places, written next: the exponent
     // takes 3 characters at least, so a store of 4 needs 1 zero, of 8, 5.
-    int zeros = form.d - DIGIT_LIMIT;
+    int zeros = d - DIGIT_LIMIT;
     if (zeros > 8)
       std::memset(p, '0', static_cast<size_t>(zeros));
     else if (zeros > 4)
@@ -72,14 +95,15 @@ char* layoutExponent(DigitString& s, const RealForm& form, char* p, bool& fits) 
       std::memcpy(p, "0000", 4);  // the two of D26.18
     p += zeros;
   } else {
-    std::memcpy(p, s.digit, static_cast<size_t>(form.d));
-    p += form.d;
+    std::memcpy(p, s.digit, static_cast<size_t>(d));
+    p += d;
   }
-  if (!letterless) *p++ = form.layout == RealLayout::D ? 'D' : 'E';
-  *p++ = x < 0 ? '-' : '+';
-  if (allowed != 2) return putMagnitude(p, magnitude, allowed);
-  std::memcpy(p, DIGIT_PAIRS.pair + 2 * magnitude, 2);  // every field of the program
-  return p + 2;
+  if (exponentLength == 4) {  // a copy of constant length
+    std::memcpy(p, exponent, 4);
+    return p + 4;
+  }
+  std::memcpy(p, exponent, static_cast<size_t>(exponentLength));
+  return p + exponentLength;
 }
 
 // List-directed: fixed "x digits . 15 digits" while 1 <= x <= 7, otherwise
@@ -127,19 +151,23 @@ void editInteger(std::int32_t value, int m, std::span<char> text, int& length) {
 }
 
 void editReal(double value, const RealForm& form, std::span<char> text, int& length, bool& fits) {
+  const RealLayout layout = form.layout;
+  const int d = form.d, e = form.e;
   DigitString s;
-  toDigitString(value, s);
-  fits = true;
+  makeDigitString(value, s);
+  char* start = text.data();
   char* end = nullptr;
-  if (form.layout == RealLayout::LIST) {
+  bool shown = true;
+  if (layout == RealLayout::LIST) {
     assert(text.size() >= 24);
-    end = layoutList(s, text.data());
+    end = layoutList(s, start);
   } else {
-    assert(form.d >= 0 && form.d <= FIELD_DIGIT_LIMIT && form.e >= 1 && form.e <= 9);
-    assert(text.size() >= static_cast<size_t>(form.d) + 13);
-    end = layoutExponent(s, form, text.data(), fits);
+    assert(d >= 0 && d <= FIELD_DIGIT_LIMIT && e >= 1 && e <= 9);
+    assert(text.size() >= static_cast<size_t>(d) + 13);
+    end = layoutExponent(s, layout, d, e, start, shown);
   }
-  length = fits ? static_cast<int>(end - text.data()) : 0;
+  fits = shown;
+  length = shown ? static_cast<int>(end - start) : 0;
 }
 
 void placeField(Record& record, std::string_view text, bool fits, int w) {
