@@ -43,15 +43,17 @@ constexpr std::uint64_t ONE_HALF = std::uint64_t{1} << 63;  // of a fraction lef
 // lies between floor(E log10 2) + 1 and one more (78913 / 2^18 is log10 2
 // closely enough that the product is that floor for every exponent of a
 // double); the scale 10^k with k = 16 - x puts the magnitude in [10^15, 10^17),
-// and m × 5^k / 2^t with t = 52 - E - k is the magnitude times 10^k.
+// and m × 5^k / 2^t with t = 52 - E - k is the magnitude times 10^k. The
+// factor kept is 5^k × 2^(64 - t), below 2^127, so that m times it holds the
+// 16-digit integer part in its second word and the part below, left-aligned
+// as a fraction, in its first: no shift is left to make.
 struct Binade {
-  std::uint64_t five = 0;  // 5^k, below 2^63 for k up to 27
-  std::int8_t x = 0;       // the exponent, or one less
-  std::uint8_t t = 0;      // the cut, within the low word: 1 to 63
+  std::uint64_t high = 0, low = 0;  // 5^k × 2^(64 - t)
+  int x = 0;                        // the exponent, or one less
 };
 
 // The binades of the short road: E from -38 to 51, whose k runs from 27 down
-// to 0 and whose cut falls within the low word of the product.
+// to 0 (5^27 < 2^63) and whose cut t falls within a word (1 to 63).
 constexpr int FIRST_BINADE = -38;
 constexpr int BINADE_COUNT = 51 - FIRST_BINADE + 1;
 
@@ -69,7 +71,7 @@ constexpr Binades makeBinades() {
     if (k < 0 || k > 27 || t < 1 || t > 63) throw "a binade beyond the short road";
     std::uint64_t five = 1;
     for (int n = 0; n < k; ++n) five *= 5;
-    table.binade[j] = {five, static_cast<std::int8_t>(x), static_cast<std::uint8_t>(t)};
+    table.binade[j] = {five >> t, five << (64 - t), x};
   }
   return table;
 }
@@ -94,26 +96,27 @@ inline void multiply(std::uint64_t a, std::uint64_t b, std::uint64_t& hi, std::u
 #endif
 }
 
-// The eight digits of v < 10^8 at d, all eight in one word: v is split into
-// its halves of four digits, each half into its pairs, each pair into its
-// digits, every split made in all lanes of the word at once by one
-// multiplication with a scaled reciprocal (10486 / 2^20 for 1/100, exact below
-// 43,699; 103 / 2^10 for 1/10, exact below 179), which leaves digit k in byte
-// k. The lanes never carry into one another: a half times 10486 stays within
-// its 32 bits, a pair times 103 within its 16.
-inline void putEight(std::uint32_t v, char* d) {
-  std::uint64_t halves = (v / 10000) | (static_cast<std::uint64_t>(v % 10000) << 32);
-  std::uint64_t high = ((halves * 10486) >> 20) & 0x0000007F0000007Fu;  // the first pair of each half
-  std::uint64_t pairs = ((halves - 100 * high) << 16) | high;            // four pairs in 16-bit lanes
-  std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Fu;     // the first digit of each pair
-  std::uint64_t digits = tens | ((pairs - 10 * tens) << 8);
-  digits += 0x3030303030303030u;  // '0' in every byte
-  if constexpr (std::endian::native == std::endian::big) {
-    std::uint64_t swapped = 0;  // digit k goes to the byte stored k-th
-    for (int k = 0; k < 8; ++k) swapped |= ((digits >> (8 * k)) & 0xFF) << (8 * (7 - k));
-    digits = swapped;
-  }
-  std::memcpy(d, &digits, 8);
+// "0000" to "9999": four digits in one copy.
+struct FourDigits {
+  char group[10000][4];
+};
+
+constexpr FourDigits makeFourDigits() {
+  FourDigits t{};
+  for (int v = 0; v < 10000; ++v)
+    for (int k = 3, w = v; k >= 0; --k, w /= 10) t.group[v][k] = static_cast<char>('0' + w % 10);
+  return t;
+}
+
+inline constexpr FourDigits FOUR_DIGITS = makeFourDigits();
+
+// The 16 digits of q < 10^16 at d, four at a time.
+inline void putSixteen(std::uint64_t q, char* d) {
+  std::uint32_t high = static_cast<std::uint32_t>(q / TEN_8), low = static_cast<std::uint32_t>(q % TEN_8);
+  std::memcpy(d, FOUR_DIGITS.group[high / 10000], 4);
+  std::memcpy(d + 4, FOUR_DIGITS.group[high % 10000], 4);
+  std::memcpy(d + 8, FOUR_DIGITS.group[low / 10000], 4);
+  std::memcpy(d + 12, FOUR_DIGITS.group[low % 10000], 4);
 }
 
 // The 16 digits, the count 16 and the exponent of a positive normal magnitude
@@ -123,12 +126,13 @@ inline bool shortDigits(int biased, std::uint64_t fraction, DigitString& s) {
   unsigned j = static_cast<unsigned>(biased - 1023 - FIRST_BINADE);
   if (j >= static_cast<unsigned>(BINADE_COUNT)) return false;  // subnormal, tiny or 2^52 and up?
   const Binade& b = BINADES.binade[j];
-  std::uint64_t hi = 0, lo = 0;
-  multiply(fraction | (std::uint64_t{1} << 52), b.five, hi, lo);
-  // Cut at bit t: q above, below 10^17; the part below as a fraction
-  // left-aligned in a word, exact, since the product has no bits below lo.
-  std::uint64_t q = (hi << (64 - b.t)) | (lo >> b.t);
-  std::uint64_t rest = lo << (64 - b.t);
+  // m × (high × 2^64 + low) in three words, of which the third is zero, since
+  // the integer part q is below 10^17: q is the second word, the first the
+  // fraction.
+  std::uint64_t m = fraction | (std::uint64_t{1} << 52);
+  std::uint64_t carry = 0, rest = 0;
+  multiply(m, b.low, carry, rest);
+  std::uint64_t q = carry + m * b.high;
   int x = b.x;
 
   bool up = false;  // is the part dropped above one half, or a tie to an odd q?
@@ -148,8 +152,7 @@ inline bool shortDigits(int biased, std::uint64_t fraction, DigitString& s) {
     q = TEN_15;
     ++x;
   }
-  putEight(static_cast<std::uint32_t>(q / TEN_8), s.digit);
-  putEight(static_cast<std::uint32_t>(q % TEN_8), s.digit + 8);
+  putSixteen(q, s.digit);
   s.count = DIGIT_LIMIT;
   s.exponent = static_cast<std::int16_t>(x);
   return true;
