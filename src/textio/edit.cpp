@@ -40,70 +40,65 @@ int exponentDigits(unsigned v) {
   return v < 10 ? 1 : v < 100 ? 2 : 3;
 }
 
+// "[-].ddd": the sign, the point and d digits of the string, '0' past its end.
+// The whole string, as in D26.18, is a copy of constant length, made inline.
+char* putFraction(const DigitString& s, bool negative, int d, char* p) {
+  *p = '-';
+  p += negative;
+  *p++ = '.';
+  if (d < DIGIT_LIMIT) {
+    std::memcpy(p, s.digit, static_cast<size_t>(d));
+    return p + d;
+  }
+  std::memcpy(p, s.digit, DIGIT_LIMIT);
+  p += DIGIT_LIMIT;
+  // Zeros to d places. Up to 8 go as one store of 4 or 8, which may run past
+  // them only onto the exponent's places, written next: the exponent takes 3
+  // characters at least, so a store of 4 needs 1 zero, of 8, 5.
+  int zeros = d - DIGIT_LIMIT;
+  if (zeros <= 4) {
+    if (zeros > 0) std::memcpy(p, "0000", 4);  // the two of D26.18
+  } else if (zeros <= 8) {
+    std::memcpy(p, "00000000", 8);
+  } else {
+    std::memset(p, '0', static_cast<size_t>(zeros));
+  }
+  return p + zeros;
+}
+
 // Kinds E and D: ".ddd" then the exponent, with or without its letter. The
-// form comes by value: a store of a char may alias any part of a form in
+// form comes by value, and the string's sign and exponent are taken before
+// the first character goes out: a store of a char may alias anything in
 // memory, which would then be loaded again after every character.
 char* layoutExponent(DigitString& s, RealLayout layout, int d, int e, char* p, bool& fits) {
   if (s.count > d) {  // more digits than the field holds?
     bool carried = false;
     roundDigits(s, d, carried);
   }
-  // Taken before the first character goes out, which could otherwise be
-  // where they lie.
   const bool negative = s.negative;
   const int x = s.exponent;  // zero has exponent 0 already
   const unsigned magnitude = static_cast<unsigned>(x < 0 ? -x : x);
   const char letter = layout == RealLayout::D ? 'D' : 'E';
   const char sign = x < 0 ? '-' : '+';
-  char exponent[12];  // the letter (or none), the sign and the digits
-  int exponentLength = 0;
   if (e == 2 && magnitude <= 99) {  // every field of the program: one pair from the table
-    exponent[0] = letter;
-    exponent[1] = sign;
-    std::memcpy(exponent + 2, DIGIT_PAIRS.pair + 2 * magnitude, 2);
-    exponentLength = 4;
-  } else {
-    bool letterless = e == 2;  // and beyond 99
-    int allowed = letterless ? 3 : e;
-    if (exponentDigits(magnitude) > allowed) {  // exponent too wide for the field?
-      fits = false;
-      return p;
-    }
-    char* q = exponent;
-    if (!letterless) *q++ = letter;
-    *q++ = sign;
-    exponentLength = static_cast<int>(putMagnitude(q, magnitude, allowed) - exponent);
-  }
-  fits = true;
-  *p = '-';
-  p += negative;
-  *p++ = '.';
-  // The string's positions, '0' past its end, then zeros for the rest. The
-  // whole string, as in D26.18, is a copy of constant length, made inline.
-  if (d >= DIGIT_LIMIT) {
-    std::memcpy(p, s.digit, DIGIT_LIMIT);
-    p += DIGIT_LIMIT;
-    // Zeros to d places. Up to 8 go as one store of 4 or 8, which may run
-    // past them only onto the exponent's places, written next: the exponent
-    // takes 3 characters at least, so a store of 4 needs 1 zero, of 8, 5.
-    int zeros = d - DIGIT_LIMIT;
-    if (zeros > 8)
-      std::memset(p, '0', static_cast<size_t>(zeros));
-    else if (zeros > 4)
-      std::memcpy(p, "00000000", 8);
-    else if (zeros > 0)
-      std::memcpy(p, "0000", 4);  // the two of D26.18
-    p += zeros;
-  } else {
-    std::memcpy(p, s.digit, static_cast<size_t>(d));
-    p += d;
-  }
-  if (exponentLength == 4) {  // a copy of constant length
-    std::memcpy(p, exponent, 4);
+    fits = true;
+    p = putFraction(s, negative, d, p);
+    p[0] = letter;
+    p[1] = sign;
+    std::memcpy(p + 2, DIGIT_PAIRS.pair + 2 * magnitude, 2);
     return p + 4;
   }
-  std::memcpy(p, exponent, static_cast<size_t>(exponentLength));
-  return p + exponentLength;
+  bool letterless = e == 2;  // and beyond 99
+  int allowed = letterless ? 3 : e;
+  if (exponentDigits(magnitude) > allowed) {  // exponent too wide for the field?
+    fits = false;
+    return p;
+  }
+  fits = true;
+  p = putFraction(s, negative, d, p);
+  if (!letterless) *p++ = letter;
+  *p++ = sign;
+  return putMagnitude(p, magnitude, allowed);
 }
 
 // List-directed: fixed "x digits . 15 digits" while 1 <= x <= 7, otherwise

@@ -4,11 +4,12 @@
 // routine out of line. Magnitudes from about 3.6e-12 to 2^52, where nearly
 // every value of a run lies, take the short road, in exact integer arithmetic:
 // the double m × 2^e2 times 10^k is m × 5^k × 2^(e2 + k), and with k from 0 to
-// 27 the power 5^k fits one 64-bit word, so m × 5^k is one 64 × 64 product of
-// at most 117 bits. Cut at the binary point, it gives the 16-digit integer part
-// and the part below exactly, so the rounding (to nearest, a tie to even)
-// needs no approximation and no fallback inside that range. The 16 digits then
-// come out eight at a time, each eight in one word. Every other magnitude
+// 27 the power 5^k fits one 64-bit word. Scaled by the power of two that puts
+// the binary point between two words, it is a factor of two words which m
+// multiplies into the 16-digit integer part (the second word) and the
+// fraction below it (the first), both exact, so the rounding (to nearest, a
+// tie to even) needs no approximation and no fallback inside that range. The
+// 16 digits then come out four at a time from a table. Every other magnitude
 // takes the general road (digits.cpp), the C++ library's correctly rounded
 // conversion, which gives the same 16 digits.
 //
@@ -17,7 +18,6 @@
 //   the digit dropped, 0, rounds down: "1000000000000000", then "1", x = 0.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -96,7 +96,8 @@ inline void multiply(std::uint64_t a, std::uint64_t b, std::uint64_t& hi, std::u
 #endif
 }
 
-// "0000" to "9999": four digits in one copy.
+// "0000" to "9999": four digits in one copy. 40 KB, which a report's rows,
+// edited one after the other, keep in the cache.
 struct FourDigits {
   char group[10000][4];
 };
