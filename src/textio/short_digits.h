@@ -61,14 +61,29 @@ struct Binades {
   Binade binade[BINADE_COUNT];
 };
 
+// x, k and t of the binade of 2^E.
+constexpr void binadeScale(int E, int& x, int& k, int& t) {
+  x = ((E * 78913) >> 18) + 1;
+  k = DIGIT_LIMIT - x;
+  t = 52 - E - k;
+}
+
+constexpr bool binadesFitTheShortRoad() {
+  for (int E = FIRST_BINADE; E < FIRST_BINADE + BINADE_COUNT; ++E) {
+    int x = 0, k = 0, t = 0;
+    binadeScale(E, x, k, t);
+    if (k < 0 || k > 27 || t < 1 || t > 63) return false;
+  }
+  return true;
+}
+
+static_assert(binadesFitTheShortRoad(), "every binade's 5^k fits a word and its cut falls within one");
+
 constexpr Binades makeBinades() {
   Binades table{};
   for (int j = 0; j < BINADE_COUNT; ++j) {
-    int E = FIRST_BINADE + j;
-    int x = ((E * 78913) >> 18) + 1;
-    int k = DIGIT_LIMIT - x;
-    int t = 52 - E - k;
-    if (k < 0 || k > 27 || t < 1 || t > 63) throw "a binade beyond the short road";
+    int x = 0, k = 0, t = 0;
+    binadeScale(FIRST_BINADE + j, x, k, t);
     std::uint64_t five = 1;
     for (int n = 0; n < k; ++n) five *= 5;
     table.binade[j] = {five >> t, five << (64 - t), x};
