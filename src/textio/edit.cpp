@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The field editors. Digits come from toDigitString once per value; each layout
-// only copies them into place, printing "0" for every position past the end of
-// the string, so a field never shows more than 16 significant digits.
+// The field editors. Digits come from the digit generator once per value,
+// made right here (short_digits.h, toDigitString inline); each layout only
+// copies them into place, runs of bytes at a time, printing "0" for every
+// position past the end of the string, so a field never shows more than 16
+// significant digits.
 #include "textio/edit.h"
 
 #include <cassert>
