@@ -3,11 +3,14 @@
 // and e and a width w of an exponent form, an integer and its minimum digit
 // count m. The double goes through the exponent forms E and D with those counts,
 // through the program's own E8.1 and D26.18, and through the list-directed form;
-// the integer through editInteger. Each text is read back: its digits must be
-// the value's 16-digit decimal string as the C library prints it (rounded once
-// more to d digits when the field holds fewer, the rounding the editors are
-// meant to do), its exponent the value's, and in a field of width w it must
-// stand right-aligned or, when it is too long or does not fit, be w asterisks.
+// the integer through editInteger. The digit string itself must be the one
+// the generator's general road makes (the library's conversion alone) in
+// every position, its count and its exponent. Each text is read back: its
+// digits must be the value's 16-digit decimal string as the C library prints
+// it (rounded once more to d digits when the field holds fewer, the rounding
+// the editors are meant to do), its exponent the value's, and in a field of
+// width w it must stand right-aligned or, when it is too long or does not
+// fit, be w asterisks.
 // A value that is not finite must stop as an invalid operation.
 #include <algorithm>
 #include <cmath>
@@ -18,6 +21,7 @@
 #include <string>
 
 #include "base/failure.h"
+#include "textio/digits.h"
 #include "textio/edit.h"
 #include "textio/record.h"
 
@@ -216,6 +220,17 @@ void checkListForm(double v) {
   if (reread(t) != sixteen(v)) fault("text does not read back to the 16-digit string", v);
 }
 
+// The short road of the digit generator against its general road.
+void checkDigitString(double v) {
+  korap::DigitString fast, general;
+  korap::toDigitString(v, fast);
+  korap::toDigitStringGeneral(v, general);
+  shown.assign(fast.digit, korap::DIGIT_LIMIT);
+  if (std::memcmp(fast.digit, general.digit, korap::DIGIT_LIMIT) != 0 || fast.count != general.count ||
+      fast.exponent != general.exponent || fast.negative != general.negative)
+    fault("the digit string is not the general road's", v);
+}
+
 void checkInteger(std::int32_t value, int m, int w) {
   char buf[korap::FIELD_TEXT_LIMIT];
   int length = -1;
@@ -268,6 +283,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     fault("a value that is not finite was edited", v);
   }
   try {
+    checkDigitString(v);
     checkExponentForm(v, RealLayout::E, d, e, w);
     checkExponentForm(v, RealLayout::D, d, e, w);
     checkExponentForm(v, RealLayout::E, 1, 2, 8);    // the echo rows

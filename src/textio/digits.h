@@ -34,6 +34,28 @@ struct DigitString {
 // anyway, it is failure M6101 (invalid), not a text.
 void toDigitString(double value, DigitString& s);
 
+// The same digit string by the general road alone, the C++ library's correctly
+// rounded conversion, which takes every magnitude the short road of
+// toDigitString leaves. Slower, and the oracle the short road is held to.
+void toDigitStringGeneral(double value, DigitString& s);
+
+// "00", "01", ... "99": two digits in one copy, for the digits and for the
+// exponents of the fields.
+struct DigitPairs {
+  char pair[200];
+};
+
+constexpr DigitPairs makeDigitPairs() {
+  DigitPairs t{};
+  for (int k = 0; k < 100; ++k) {
+    t.pair[2 * k] = static_cast<char>('0' + k / 10);
+    t.pair[2 * k + 1] = static_cast<char>('0' + k % 10);
+  }
+  return t;
+}
+
+inline constexpr DigitPairs DIGIT_PAIRS = makeDigitPairs();
+
 // Rounds s to n digits (n >= 0) on the digit string itself, not on the stored
 // value, so a value is rounded twice over: "15" x=0 to 1 digit -> "2" x=0.
 // Digit n+1 of 5 or more adds one to digit n, carrying through nines; a carry

@@ -17,14 +17,9 @@ void handOn(Record& r) {
   r.count = 0;
 }
 
-void put(Record& r, char c) {
-  if (r.count == RECORD_PIECE_SIZE) handOn(r);  // piece full?
-  r.piece[r.count++] = c;
-}
-
-// Copies n bytes of text, or n blanks when text is null, handing the piece on
-// whenever it is full and more is to come, just where put would.
-void putBytes(Record& r, const char* text, int n) {
+// Copies n bytes of text, or n times fill when text is null, a run at a time,
+// handing the piece on whenever it is full and more is to come.
+void putBytes(Record& r, const char* text, int n, char fill = ' ') {
   while (n > 0) {
     if (r.count == RECORD_PIECE_SIZE) handOn(r);  // piece full?
     int room = RECORD_PIECE_SIZE - r.count;
@@ -33,7 +28,7 @@ void putBytes(Record& r, const char* text, int n) {
       std::memcpy(r.piece + r.count, text, static_cast<size_t>(k));
       text += k;
     } else {
-      std::memset(r.piece + r.count, ' ', static_cast<size_t>(k));
+      std::memset(r.piece + r.count, fill, static_cast<size_t>(k));
     }
     r.count += k;
     n -= k;
@@ -116,7 +111,7 @@ void putText(Record& record, std::string_view text) {
 void putRepeated(Record& record, char c, int n) {
   if (n <= 0) return;
   putPending(record);
-  for (int k = 0; k < n; ++k) put(record, c);
+  putBytes(record, nullptr, n, c);
 }
 
 void endRecord(Record& record) {

@@ -88,6 +88,20 @@ TEST_F(InDirectory, InputReportWalksRowsThenColumns) {
   EXPECT_EQ(expected.size(), 21u * 2 + 4 + 34 + 49 + 7u * 87);  // 21 records
 }
 
+// Texts of 23, 24 and 25 characters side by side in one row: each field is
+// right-aligned in its own 26 columns and none runs into the next.
+TEST_F(InDirectory, RowFieldsOfEveryWidthStandSideBySide) {
+  const double row[] = {-1.7976931348623157e308, 0.0, 1e100, -0.5};
+  for (int J = 1; J <= 4; ++J) at(A_, 1, J) = row[J - 1];
+  writeTriangularReport(A_, 1, separatorCell_, 0.0, 0.0, false);  // row 1 of the triangle: one field
+  writeInputReport(A_, 4, separatorCell_);
+  std::string dae = file("matrice.dae");
+  const std::string fields = "   -.179769313486231600+309 \xB3    .000000000000000000D+00 \xB3"
+                             "    .100000000000000000+101 \xB3   -.500000000000000000D+00 \xB3\r\n";
+  EXPECT_NE(dae.find(SEP + SEP + SEP + SEP + "\r\n" + fields), std::string::npos);
+  EXPECT_NE(file("matrice.tri").find(SEP + "\r\n   -.179769313486231600+309 \xB3\r\n" + SEP), std::string::npos);
+}
+
 // Only the triangle is written: whatever A holds above the diagonal stays out.
 // A zero with a negative sign prints as zero; the warning adds two empty records
 // and its line; separators keep the full width on every row.

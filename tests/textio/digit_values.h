@@ -47,9 +47,10 @@ inline std::vector<double> digitValues(int randomCount) {
     add(p * 9.999999999999999);  // nines that carry into a new digit
     add(p * 9.9999999999999995);
   }
-  // The hand-over of the exact short road: about 1e-7 and 2^53.
-  for (double edge : {1e-7, 9.5e-8, 9007199254740992.0, 1e16, 1e17}) {
+  // The hand-over of the exact short road: 2^-38 and 2^52.
+  for (double edge : {0x1p-38, 0x1p52, 0x1p53, 1e16, 1e17}) {
     double d = edge;
+    for (int k = 0; k < 25; ++k) d = std::nextafter(d, 0.0);  // both sides of it
     for (int k = 0; k < 50; ++k) {
       add(d);
       d = std::nextafter(d, INFINITY);

@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 
+#include "digit_values.h"
 #include "textio_test_support.h"
 
 namespace korap {
@@ -123,9 +124,9 @@ void expectPrintfDigits(double v) {
   ASSERT_EQ(s.negative, v < 0) << text;
 }
 
-// From about 1e-7 to 2^53 the digits are worked out in integer arithmetic: the
-// values where that could go wrong are exact ties at the 17th digit, the two
-// sides of every power of ten (where the exponent estimate is one off), the
+// From about 3.6e-12 to 2^52 the digits are worked out in integer arithmetic:
+// the values where that could go wrong are exact ties at the 17th digit, the
+// two sides of every power of ten (where the exponent estimate is one off), the
 // ends of the range, and sixteen nines that round into a new leading digit.
 TEST(ToDigitString, ExactRangeAgreesWithPrintf) {
   // o / 2^(k+1) times 10^k is o × 5^k / 2: with o odd, a tie at the 16th digit.
@@ -146,11 +147,50 @@ TEST(ToDigitString, ExactRangeAgreesWithPrintf) {
                    0.999999999999999944, 9.9999999999999995e-8, 1e-7, 9.96, 0.15, 1.0 / 3.0})
     expectPrintfDigits(v);
   std::mt19937_64 random(16);
-  for (int k = 0; k < 200000; ++k) {  // every binade from 2^-30 to 2^53
+  for (int k = 0; k < 200000; ++k) {  // every binade from 2^-42 to 2^55
     double v = std::bit_cast<double>((random() & 0x800FFFFFFFFFFFFFu) |
-                                     (static_cast<std::uint64_t>(1023 - 30 + random() % 84) << 52));
+                                     (static_cast<std::uint64_t>(1023 - 42 + random() % 98) << 52));
     expectPrintfDigits(v);
   }
+}
+
+void expectGeneralRoad(double v) {
+  DigitString fast, general;
+  toDigitString(v, fast);
+  toDigitStringGeneral(v, general);
+  ASSERT_EQ(std::string(fast.digit, DIGIT_LIMIT), std::string(general.digit, DIGIT_LIMIT)) << v;
+  ASSERT_EQ(fast.count, general.count) << v;
+  ASSERT_EQ(fast.exponent, general.exponent) << v;
+  ASSERT_EQ(fast.negative, general.negative) << v;
+}
+
+// The short road against the library's digits, binade by binade from two
+// beyond its lower end to two beyond its upper one: the first and last
+// significands of each, and its ties. A tie is o / 2^j with o odd and o × 5^j
+// of 17 digits, a 5 in the 17th place and nothing after it; in the binades
+// that hold a power of ten it falls where the estimate of the exponent is one
+// low, so the digit dropped decides the tie there.
+TEST(ToDigitString, ShortRoadAgreesWithTheGeneralRoad) {
+  for (int E = -40; E <= 53; ++E) {
+    for (std::uint64_t fraction : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{2}, 0xFFFFFFFFFFFFEu,
+                                   0xFFFFFFFFFFFFFu, 0x8000000000000u}) {
+      double v = fromBits(false, 1023 + E, fraction);
+      expectGeneralRoad(v);
+      expectGeneralRoad(-v);
+    }
+  }
+  for (int j = 1; j <= 22; ++j) {
+    std::uint64_t five = 1;
+    for (int n = 0; n < j; ++n) five *= 5;
+    std::uint64_t low = (10000000000000000u + five - 1) / five | 1, high = 100000000000000000u / five;
+    for (std::uint64_t o = low; o < low + 200 && o < high; o += 2) expectGeneralRoad(std::ldexp(double(o), -j));
+    for (std::uint64_t o = (high - 1) | 1; o > high - 200 && o >= low; o -= 2)
+      expectGeneralRoad(std::ldexp(double(o), -j));
+  }
+  for (double v : test::digitValues(20000)) expectGeneralRoad(v);
+  std::mt19937_64 random(27);
+  for (int k = 0; k < 200000; ++k)
+    expectGeneralRoad(fromBits(random() & 1, 1023 - 40 + static_cast<int>(random() % 94), random() & 0xFFFFFFFFFFFFFu));
 }
 
 TEST(ToDigitString, NotFiniteStopsAsAnInvalidOperation) {

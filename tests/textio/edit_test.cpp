@@ -137,6 +137,28 @@ TEST(EditReal, ExponentTooWideDoesNotFit) {
   EXPECT_EQ(eField(1.0E100, {RealLayout::E, 1, 1}, 8), "********");
 }
 
+// Past the 16 digits of the string a field has zeros, up to 8 of them put in
+// one store that may run onto the exponent's places but never past the text:
+// the filler behind each text shows a stray byte.
+TEST(EditReal, ZerosPastTheStringStopAtTheExponent) {
+  struct ZeroCase {
+    double value;
+    RealForm form;
+    const char* text;
+  } cases[] = {
+      {1.0, {RealLayout::E, 16, 2}, ".1000000000000000E+01"},              // no zero
+      {1.0, {RealLayout::E, 17, 1}, ".10000000000000000E+1"},              // one, before 3 places
+      {1.0 / 3.0, {RealLayout::D, 18, 2}, ".333333333333333300D+00"},      // the reports' two
+      {-0.5, {RealLayout::D, 20, 1}, "-.50000000000000000000D+0"},         // four
+      {1.0, {RealLayout::E, 21, 1}, ".100000000000000000000E+1"},          // five, before 3 places
+      {1.0, {RealLayout::E, 24, 2}, ".100000000000000000000000E+01"},      // eight
+      {1.0, {RealLayout::E, 25, 3}, ".1000000000000000000000000E+001"},    // nine, no longer one store
+      {1e100, {RealLayout::D, 21, 2}, ".100000000000000000000+101"},       // five before the letterless form
+      {1.0 / 3.0, {RealLayout::E, 15, 2}, ".333333333333333E+00"},         // fewer places than digits
+  };
+  for (const ZeroCase& c : cases) EXPECT_EQ(realText(c.value, c.form), c.text) << c.text;
+}
+
 TEST(EditReal, NoDigitsAfterThePoint) {
   EXPECT_EQ(realText(0.5, {RealLayout::E, 0, 2}), ".E+01");
   EXPECT_EQ(realText(0.4, {RealLayout::E, 0, 2}), ".E+00");
