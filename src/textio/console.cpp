@@ -139,6 +139,21 @@ void flushConsole() {
 
 void showRecord(std::string_view record) {
   ensureConsoleOpen();
+  int room = OUTPUT_BUFFER_SIZE - outputCount;
+  if (record.size() > 1 && record[0] == ' ' && !glyphsInUtf8 && static_cast<int>(record.size()) + 1 <= room) {
+    // The usual record, a blank and text, with room in the buffer: the owed
+    // line end and the text go in together, as the general road sends them.
+    char* at = output + outputCount;
+    if (writingSide.lineOpen) {
+      at[0] = '\r';
+      at[1] = '\n';
+      at += 2;
+    }
+    std::memcpy(at, record.data() + 1, record.size() - 1);
+    outputCount = static_cast<int>(at - output) + static_cast<int>(record.size()) - 1;
+    writingSide.lineOpen = true;
+    return;
+  }
   if (record.empty()) record = " ";
   switch (record[0]) {
     case '1': sendToScreen("\r\n\f\b \r"); break;

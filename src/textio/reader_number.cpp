@@ -188,8 +188,10 @@ void addDigits(const char*& p, const char* end, std::uint64_t& v, int& count) {
 // digits at the start of a word found from where its first other byte is, so
 // a run of digits and the byte that ends it cost one step. Past 19 digits v is
 // no longer exact, which the caller checks.
-void addSignificantDigits(const char*& p, const char* end, std::uint64_t& v, int& count) {
-  constexpr std::uint64_t POWER_OF_TEN[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+constexpr std::uint64_t POWER_OF_TEN[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
+[[gnu::always_inline]] inline void addSignificantDigits(const char*& p, const char* end, std::uint64_t& v,
+                                                        int& count) {
   constexpr std::uint64_t HIGH = 0xF0F0F0F0F0F0F0F0u;
   constexpr std::uint64_t ZEROS = 0x3030303030303030u;
   if constexpr (std::endian::native == std::endian::little) {
@@ -523,7 +525,7 @@ bool readPlainReal(const char* first, const char* last, double& value, TypedValu
   while (p < last && *p == '0') ++p;
   std::uint64_t digits = 0;
   int count = 0, scale = 0;
-  addSignificantDigits(p, last, digits, count);
+  if (p < last && isDigit(*p)) addSignificantDigits(p, last, digits, count);
   if (p < last && *p == '.') {
     ++p;
     if (count == 0) {
