@@ -233,18 +233,14 @@ int scanValue(ReadState& s, Token& t, bool realItem) {
 
 // A plain decimal after blanks at the start of [first, last), up to a
 // separator before last: its value, its typed value and where it ends, or
-// false with value and typed untouched.
+// false, when value and typed may have been written all the same: the caller
+// reads into its own scratch.
 [[gnu::always_inline]] inline bool plainRealAtStart(const char* first, const char* last, double& value,
                                                     TypedValue& typed, const char*& end) {
   const char* p = first;
   while (p < last && (*p == ' ' || *p == '\t')) ++p;
-  double v = 0.0;
-  TypedValue t;
-  if (p == last || !plain(*p) || !readPlainReal(p, last, v, t, end)) return false;
-  if (end == last || !endsPlainValue(*end)) return false;  // more of the token, or the bytes held end in it
-  value = v;
-  typed = t;
-  return true;
+  if (p == last || !plain(*p) || !readPlainReal(p, last, value, typed, end)) return false;
+  return end != last && endsPlainValue(*end);  // not more of the token, nor the end of the bytes held
 }
 
 // The read of one real item, every element's, when the first line holds, after
@@ -272,7 +268,8 @@ bool readWholeReal(double& target, TypedValue* typed) {
   KeyboardLine& line = keyboardLine();
   nextKeyboardLine();
   if (!line.complete) return false;  // a piece of a long line: the value may go on in the next
-  if (!plainRealAtStart(line.bytes, line.bytes + line.count, target, t, end)) return false;
+  if (!plainRealAtStart(line.bytes, line.bytes + line.count, v, t, end)) return false;
+  target = v;
   if (typed != nullptr) *typed = t;
   return true;
 }

@@ -161,13 +161,17 @@ bool eightDigits(const char* p) {
   return ((w & HIGH) | (((w + 0x0606060606060606u) & HIGH) >> 4)) == 0x3333333333333333u;
 }
 
-std::uint64_t valueOfEightDigits(const char* p) {
-  std::uint64_t w;
-  std::memcpy(&w, p, sizeof w);
+std::uint64_t valueOfDigitWord(std::uint64_t w) {
   w -= 0x3030303030303030u;
   w = w * 10 + (w >> 8);  // pairs of digits
   constexpr std::uint64_t PAIRS = 0x000000FF000000FFu;
   return (((w & PAIRS) * (100 + (1000000ull << 32))) + (((w >> 16) & PAIRS) * (1 + (10000ull << 32)))) >> 32;
+}
+
+std::uint64_t valueOfEightDigits(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return valueOfDigitWord(w);
 }
 
 // The digits from p on, added to v; p ends after them and count grows by
@@ -203,7 +207,7 @@ constexpr std::uint64_t POWER_OF_TEN[8] = {1, 10, 100, 1000, 10000, 100000, 1000
       // the first byte that is none.
       std::uint64_t other = ((w & HIGH) | (((w + 0x0606060606060606u) & HIGH) >> 4)) ^ 0x3333333333333333u;
       if (other == 0) {
-        v = v * 100000000u + valueOfEightDigits(p);
+        v = v * 100000000u + valueOfDigitWord(w);
         p += 8;
         count += 8;
         continue;
@@ -211,9 +215,7 @@ constexpr std::uint64_t POWER_OF_TEN[8] = {1, 10, 100, 1000, 10000, 100000, 1000
       int n = std::countr_zero(other) >> 3;  // the digits before the first other byte
       if (n > 0) {  // those digits, behind zeros up to eight, read as eight digits
         std::uint64_t shifted = (w << (64 - 8 * n)) | (ZEROS >> (8 * n));
-        char eight[8];
-        std::memcpy(eight, &shifted, sizeof eight);
-        v = v * POWER_OF_TEN[n] + valueOfEightDigits(eight);
+        v = v * POWER_OF_TEN[n] + valueOfDigitWord(shifted);
         p += n;
         count += n;
       }
