@@ -111,9 +111,4 @@ void listDirectedWrite(std::span<const OutputItem> items) {
   listDirectedWrite(items, consoleSink());
 }
 
-void listDirectedWrite(const LaidOutRecord& record) {
-  noteConsoleStatement(IoStatement::WRITE);
-  showRecord(std::string_view(record.text, static_cast<size_t>(record.length)));
-}
-
 }  // namespace korap

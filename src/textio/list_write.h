@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "base/failure.h"
+#include "textio/console.h"
 #include "textio/items.h"
 
 namespace korap {
@@ -47,6 +49,9 @@ consteval LaidOutRecord layOutTexts(std::initializer_list<std::string_view> text
 
 // Writes a laid-out record to the console channel: the same statement, and
 // the same record, as listDirectedWrite of its texts.
-void listDirectedWrite(const LaidOutRecord& record);
+inline void listDirectedWrite(const LaidOutRecord& record) {
+  noteConsoleStatement(IoStatement::WRITE);
+  showRecord(std::string_view(record.text, static_cast<size_t>(record.length)));
+}
 
 }  // namespace korap

@@ -187,15 +187,14 @@ void addDigits(const char*& p, const char* end, std::uint64_t& v, int& count) {
   for (; p < end && isDigit(*p); ++p, ++count) v = v * 10 + static_cast<std::uint64_t>(*p - '0');
 }
 
-// The digits from p on, at most 18 of them wanted, added to v as in addDigits:
-// eight bytes at a time where the bytes of a word are in text order, the
-// digits at the start of a word found from where its first other byte is, so
-// a run of digits and the byte that ends it cost one step. Past 19 digits v is
-// no longer exact, which the caller checks.
+// The digits from p on, added to v as in addDigits: eight bytes at a time
+// where the bytes of a word are in text order, the digits at the start of a
+// word found from where its first other byte is, so a run of digits and the
+// byte that ends it cost one step. Past 19 digits v is no longer exact, which
+// the caller checks from how far p went.
 constexpr std::uint64_t POWER_OF_TEN[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
-[[gnu::always_inline]] inline void addSignificantDigits(const char*& p, const char* end, std::uint64_t& v,
-                                                        int& count) {
+[[gnu::always_inline]] inline void addDigitRun(const char*& p, const char* end, std::uint64_t& v) {
   constexpr std::uint64_t HIGH = 0xF0F0F0F0F0F0F0F0u;
   constexpr std::uint64_t ZEROS = 0x3030303030303030u;
   if constexpr (std::endian::native == std::endian::little) {
@@ -209,7 +208,6 @@ constexpr std::uint64_t POWER_OF_TEN[8] = {1, 10, 100, 1000, 10000, 100000, 1000
       if (other == 0) {
         v = v * 100000000u + valueOfDigitWord(w);
         p += 8;
-        count += 8;
         continue;
       }
       int n = std::countr_zero(other) >> 3;  // the digits before the first other byte
@@ -217,12 +215,11 @@ constexpr std::uint64_t POWER_OF_TEN[8] = {1, 10, 100, 1000, 10000, 100000, 1000
         std::uint64_t shifted = (w << (64 - 8 * n)) | (ZEROS >> (8 * n));
         v = v * POWER_OF_TEN[n] + valueOfDigitWord(shifted);
         p += n;
-        count += n;
       }
       return;
     }
   }
-  for (; p < end && isDigit(*p); ++p, ++count) v = v * 10 + static_cast<std::uint64_t>(*p - '0');
+  for (; p < end && isDigit(*p); ++p) v = v * 10 + static_cast<std::uint64_t>(*p - '0');
 }
 
 // The typed value of the plain decimal [p, end) after its sign, which the
@@ -400,13 +397,20 @@ constexpr PowerTable makePowerTable() {
 
 constexpr PowerTable POWERS = makePowerTable();
 
-// a x b as two 64-bit halves, from 32-bit pieces so that every machine has it.
+// a x b as two 64-bit halves: the compiler's 128-bit product where it has one
+// (one instruction), else from 32-bit pieces, which give the same bits.
 void multiply(std::uint64_t a, std::uint64_t b, std::uint64_t& hi, std::uint64_t& lo) {
+#if defined(__SIZEOF_INT128__)
+  const unsigned __int128 t = static_cast<unsigned __int128>(a) * b;
+  hi = static_cast<std::uint64_t>(t >> 64);
+  lo = static_cast<std::uint64_t>(t);
+#else
   std::uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32, b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
   std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
   std::uint64_t mid = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
   lo = (mid << 32) | (p00 & 0xFFFFFFFFu);
   hi = p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32);
+#endif
 }
 
 // The double nearest to w x 10^q, w from 1 to 10^18 - 1 and |q| at most
@@ -526,8 +530,9 @@ bool readPlainReal(const char* first, const char* last, double& value, TypedValu
   // Leading zeros only move the point; count is the significant digits.
   while (p < last && *p == '0') ++p;
   std::uint64_t digits = 0;
-  int count = 0, scale = 0;
-  if (p < last && isDigit(*p)) addSignificantDigits(p, last, digits, count);
+  const char* run = p;
+  if (p < last && isDigit(*p)) addDigitRun(p, last, digits);
+  int count = static_cast<int>(p - run), scale = 0;
   if (p < last && *p == '.') {
     ++p;
     if (count == 0) {
@@ -535,9 +540,10 @@ bool readPlainReal(const char* first, const char* last, double& value, TypedValu
       while (p < last && *p == '0') ++p;
       scale = static_cast<int>(zeros - p);
     }
-    int before = count;
-    addSignificantDigits(p, last, digits, count);
-    scale -= count - before;
+    run = p;
+    addDigitRun(p, last, digits);
+    count += static_cast<int>(p - run);
+    scale -= static_cast<int>(p - run);
   }
   // No digit, a zero (perhaps an underflow), or more significant digits than
   // are kept: the library's road, which reads them all.
