@@ -212,7 +212,7 @@ constexpr std::uint64_t POWER_OF_TEN[8] = {1, 10, 100, 1000, 10000, 100000, 1000
       }
       int n = std::countr_zero(other) >> 3;  // the digits before the first other byte
       if (n > 0) {  // those digits, behind zeros up to eight, read as eight digits
-        std::uint64_t shifted = (w << (64 - 8 * n)) | (ZEROS >> (8 * n));
+        std::uint64_t shifted = ((w - ZEROS) << (64 - 8 * n)) + ZEROS;
         v = v * POWER_OF_TEN[n] + valueOfDigitWord(shifted);
         p += n;
       }
