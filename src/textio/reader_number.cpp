@@ -3,8 +3,10 @@
 // taken as its first 18 significant digits and a decimal exponent, written out
 // as a short normalised digit string and rounded to the nearest double by
 // std::from_chars, which rounds correctly; so the value never depends on how
-// many digits the user typed beyond the 18th. A token that the conversion
-// reads as it stands, with no digit to ignore, goes to it directly.
+// many digits the user typed beyond the 18th. A plain decimal with no digit to
+// ignore, the token nearly every answer is, is read in one scan that gives its
+// typed value and, by one wide multiplication, its correctly rounded double;
+// what that scan cannot settle goes to the library as it stands.
 #include "textio/reader_number.h"
 
 #include <bit>
@@ -223,10 +225,10 @@ constexpr std::uint64_t POWER_OF_TEN[8] = {1, 10, 100, 1000, 10000, 100000, 1000
 }
 
 // The typed value of the plain decimal [p, end) after its sign, which the
-// library's conversion has taken: digits with at most one point, then perhaps E or e,
-// a sign and digits. Up to 19 digits in all, of which at most 18 significant,
-// they are the integer P as they stand, leading zeros included; a longer
-// mantissa keeps its first 18 significant digits digit by digit.
+// library's conversion has taken: digits with at most one point, then perhaps
+// E or e, a sign and digits. Up to 19 digits in all, of which at most 18
+// significant, they are the integer P as they stand, leading zeros included;
+// a longer mantissa keeps its first 18 significant digits digit by digit.
 void typedOfPlain(const char* p, const char* end, bool negative, TypedValue& typed) {
   constexpr std::uint64_t TEN_TO_18 = 1000000000000000000u;
   const char* mantissa = p;
@@ -280,7 +282,6 @@ void typedOfPlain(const char* p, const char* end, bool negative, TypedValue& typ
   typed.QEXP = 0;
   typed.negative = negative;
 }
-
 
 // ---- the nearest double of a decimal, by one wide multiplication -------------
 //
