@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Element entry without the prompts: listDirectedRead of one real, 9,801 times,
-// over the lines of a seeded order-99 input file (17 significant digits each,
-// as bench/gen_input writes them), with the console opened on that file and on
-// /dev/null; beside it the bare conversion, fromCharsDouble over the same lines
-// held in memory, and the plain C way, fgets and strtod over the same file. The
-// console is opened afresh for every iteration, so each one starts at the first
-// line. A further case shows the element prompt before each read, as element
-// entry does.
+// Element entry without the prompts: listDirectedRead of one real and its typed
+// value, 9,801 times, over the lines of a seeded order-99 input file (17
+// significant digits each, as bench/gen_input writes them), with the console
+// opened on that file and on /dev/null; beside it the bare conversion,
+// fromCharsDouble over the same lines held in memory, and the plain C way,
+// fgets and strtod over the same file. The console is opened afresh for every
+// iteration, so each one starts at the first line. A further case shows the
+// element prompt before each read, as element entry does.
 //
 // Before anything is timed, the values korap reads are checked against the
 // floor's strtod and against the matrix the file was written from, bit for
@@ -61,14 +61,19 @@ const std::string& inputFile() {
 
 // ---- the passes: each reads all 9,801 values once --------------------------
 
-// The program's reads, the console on in and out; with prompt, each read
-// follows its element prompt as in element entry.
+// The typed values of the elements, which element entry reads beside the
+// doubles.
+korap::TypedValue typedElements[ELEMENTS];
+
+// The program's reads, the console on in and out, each value with its typed
+// value as element entry reads it; with prompt, each read follows its element
+// prompt as in element entry.
 [[gnu::noinline]] void korapReads(int in, int out, bool prompt, korap::SquareMatrix& M) {
   ::lseek(in, 0, SEEK_SET);
   korap::openConsole(in, out);
   for (int k = 0; k < ELEMENTS; ++k) {
     if (prompt) korap::showRecord(" ---->");
-    korap::listDirectedRead({korap::realTarget(M.cell[k])});
+    korap::listDirectedRead({korap::realTarget(M.cell[k], typedElements[k])});
   }
   korap::flushConsole();
 }

@@ -12,6 +12,13 @@
 
 namespace korap {
 
+namespace {
+
+// Written before every element, up to 9,801 times a run: laid out once.
+constexpr LaidOutRecord ELEMENT_PROMPT = layOutTexts({"---->"});
+
+}  // namespace
+
 void askOrder(std::int32_t& N) {
   listDirectedWrite({textItem("Digitare il numero di colonne (e/o righe) della matrice")});
   listDirectedWrite({textItem("seguita da 'invio'")});
@@ -43,7 +50,7 @@ void enterElements(SquareMatrix& A, TypedMatrix& T, const std::int32_t& N) {
     listDirectedWrite({textItem("a11,a21,......")});
     listDirectedWrite({textItem("premere 'invio' dopo ogni valore")});
     for (std::int32_t I = 1; I <= N; ++I) {
-      listDirectedWrite({textItem("---->")});
+      listDirectedWrite(ELEMENT_PROMPT);
       listDirectedRead({realTarget(at(A, I, J), at(T, I, J))});
     }
   }

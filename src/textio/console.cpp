@@ -118,6 +118,21 @@ void appendToOutput(std::string_view bytes) {
   }
 }
 
+// Copies n bytes; a short text, as nearly every record is, by two moves of
+// constant length that may overlap, where a copy of variable length costs a
+// call.
+void copyText(char* to, const char* from, int n) {
+  if (n >= 8 && n <= 16) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    std::memcpy(to, from, static_cast<size_t>(n));
+  }
+}
+
 }  // namespace
 
 // The single output sink. The bytes go into the buffer as they are, except on
@@ -137,8 +152,10 @@ void flushConsole() {
   if (!screenLost && !writeStream(outFd, output, count)) screenLost = true;
 }
 
-void showRecord(std::string_view record) {
-  ensureConsoleOpen();
+namespace {
+
+// Any record, carriage control as its first character says.
+[[gnu::noinline]] void showAnyRecord(std::string_view record) {
   if (record.empty()) record = " ";
   switch (record[0]) {
     case '1': sendToScreen("\r\n\f\b \r"); break;
@@ -152,6 +169,28 @@ void showRecord(std::string_view record) {
   // goes to the sink whole; only the first character was carriage control.
   sendToScreen(record.substr(1));
   writingSide.lineOpen = true;
+}
+
+}  // namespace
+
+void showRecord(std::string_view record) {
+  ensureConsoleOpen();
+  int room = OUTPUT_BUFFER_SIZE - outputCount;
+  if (record.size() > 1 && record[0] == ' ' && !glyphsInUtf8 && static_cast<int>(record.size()) + 1 <= room) {
+    // The usual record, a blank and text, with room in the buffer: the owed
+    // line end and the text go in together, as the general road sends them.
+    char* at = output + outputCount;
+    if (writingSide.lineOpen) {
+      at[0] = '\r';
+      at[1] = '\n';
+      at += 2;
+    }
+    copyText(at, record.data() + 1, static_cast<int>(record.size()) - 1);
+    outputCount = static_cast<int>(at - output) + static_cast<int>(record.size()) - 1;
+    writingSide.lineOpen = true;
+    return;
+  }
+  showAnyRecord(record);
 }
 
 void continueRecord(std::string_view piece) {

@@ -83,7 +83,8 @@ inline bool lineEndsInput(const char* bytes, int count) {
 // value can be read without the line being copied. heldBytes gives the bytes
 // held that the line would start with, at most 132 (none, or not a whole
 // line, is possible). heldLineEnd tells whether the held bytes from `from`
-// (within them) hold the line's LF and gives the end of the line, past its LF;
+// (one of those heldBytes gave) hold the line's LF and gives the end of the
+// line, past its LF;
 // false when the line needs a read of its own, is longer than a keyboard line
 // or ends the input, all of which nextKeyboardLine deals with. Nothing is taken
 // until takeHeldLine(lineEnd), which takes the line as though nextKeyboardLine
@@ -99,7 +100,7 @@ bool heldLineEndFurther(const char* from, const char*& lineEnd);  // the LF not 
 
 inline bool heldLineEnd(const char* from, const char*& lineEnd) {
   const char* first = readAhead.bytes + readAhead.start;
-  if (from < readAhead.bytes + readAhead.end && from < first + CONSOLE_RECORD_SIZE && *from == '\n') {
+  if (*from == '\n') {
     lineEnd = from + 1;  // straight after the value, as a line of one value has it
     return !lineEndsInput(first, static_cast<int>(lineEnd - first));
   }

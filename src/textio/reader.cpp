@@ -159,8 +159,7 @@ int scanValue(ReadState& s, Token& t, bool realItem) {
       int start = line.position - 1, k = line.position, count = line.count;
       const char* end = nullptr;
       if (realItem && !started && line.complete &&
-          readPlainReal(line.bytes + start, line.bytes + count, t.value, end) && endsPlainValue(*end)) {
-        typedOfPlainReal(line.bytes + start, end, t.typed);
+          readPlainReal(line.bytes + start, line.bytes + count, t.value, t.typed, end) && endsPlainValue(*end)) {
         line.position = static_cast<int>(end - line.bytes);
         t.read = true;
         started = true;
@@ -233,18 +232,15 @@ int scanValue(ReadState& s, Token& t, bool realItem) {
 }
 
 // A plain decimal after blanks at the start of [first, last), up to a
-// separator before last: its value and where it starts and ends, or false
-// with value untouched.
+// separator before last: its value, its typed value and where it ends, or
+// false, when value and typed may have been written all the same: the caller
+// reads into its own scratch.
 [[gnu::always_inline]] inline bool plainRealAtStart(const char* first, const char* last, double& value,
-                                                    const char*& start, const char*& end) {
+                                                    TypedValue& typed, const char*& end) {
   const char* p = first;
   while (p < last && (*p == ' ' || *p == '\t')) ++p;
-  double v = 0.0;
-  if (p == last || !plain(*p) || !readPlainReal(p, last, v, end)) return false;
-  if (end == last || !endsPlainValue(*end)) return false;  // more of the token, or the bytes held end in it
-  value = v;
-  start = p;
-  return true;
+  if (p == last || !plain(*p) || !readPlainReal(p, last, value, typed, end)) return false;
+  return end != last && endsPlainValue(*end);  // not more of the token, nor the end of the bytes held
 }
 
 // The read of one real item, every element's, when the first line holds, after
@@ -256,15 +252,15 @@ int scanValue(ReadState& s, Token& t, bool realItem) {
 bool readWholeReal(double& target, TypedValue* typed) {
   const char* first = nullptr;
   const char* last = nullptr;
-  const char* start = nullptr;
   const char* end = nullptr;
   const char* lineEnd = nullptr;
   heldBytes(first, last);
   double v = 0.0;
-  if (plainRealAtStart(first, last, v, start, end) && heldLineEnd(end, lineEnd)) {
-    if (typed != nullptr) typedOfPlainReal(start, end, *typed);  // before the line is taken: it may move
+  TypedValue t;
+  if (plainRealAtStart(first, last, v, t, end) && heldLineEnd(end, lineEnd)) {
     takeHeldLine(lineEnd);
     target = v;
+    if (typed != nullptr) *typed = t;
     return true;
   }
   // Not held whole, or not a plain decimal: the line as nextKeyboardLine gives
@@ -272,8 +268,9 @@ bool readWholeReal(double& target, TypedValue* typed) {
   KeyboardLine& line = keyboardLine();
   nextKeyboardLine();
   if (!line.complete) return false;  // a piece of a long line: the value may go on in the next
-  if (!plainRealAtStart(line.bytes, line.bytes + line.count, target, start, end)) return false;
-  if (typed != nullptr) typedOfPlainReal(start, end, *typed);
+  if (!plainRealAtStart(line.bytes, line.bytes + line.count, v, t, end)) return false;
+  target = v;
+  if (typed != nullptr) *typed = t;
   return true;
 }
 

@@ -3,8 +3,10 @@
 // taken as its first 18 significant digits and a decimal exponent, written out
 // as a short normalised digit string and rounded to the nearest double by
 // std::from_chars, which rounds correctly; so the value never depends on how
-// many digits the user typed beyond the 18th. A token that the conversion
-// reads as it stands, with no digit to ignore, goes to it directly.
+// many digits the user typed beyond the 18th. A plain decimal with no digit to
+// ignore, the token nearly every answer is, is read in one scan that gives its
+// typed value and, by one wide multiplication, its correctly rounded double;
+// what that scan cannot settle goes to the library as it stands.
 #include "textio/reader_number.h"
 
 #include <bit>
@@ -161,13 +163,17 @@ bool eightDigits(const char* p) {
   return ((w & HIGH) | (((w + 0x0606060606060606u) & HIGH) >> 4)) == 0x3333333333333333u;
 }
 
-std::uint64_t valueOfEightDigits(const char* p) {
-  std::uint64_t w;
-  std::memcpy(&w, p, sizeof w);
+std::uint64_t valueOfDigitWord(std::uint64_t w) {
   w -= 0x3030303030303030u;
   w = w * 10 + (w >> 8);  // pairs of digits
   constexpr std::uint64_t PAIRS = 0x000000FF000000FFu;
   return (((w & PAIRS) * (100 + (1000000ull << 32))) + (((w >> 16) & PAIRS) * (1 + (10000ull << 32)))) >> 32;
+}
+
+std::uint64_t valueOfEightDigits(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return valueOfDigitWord(w);
 }
 
 // The digits from p on, added to v; p ends after them and count grows by
@@ -183,11 +189,46 @@ void addDigits(const char*& p, const char* end, std::uint64_t& v, int& count) {
   for (; p < end && isDigit(*p); ++p, ++count) v = v * 10 + static_cast<std::uint64_t>(*p - '0');
 }
 
-// The typed value of the plain decimal [p, end) after its sign, which
-// readPlainReal has taken: digits with at most one point, then perhaps E or e,
-// a sign and digits. Up to 19 digits in all, of which at most 18 significant,
-// they are the integer P as they stand, leading zeros included; a longer
-// mantissa keeps its first 18 significant digits digit by digit.
+// The digits from p on, added to v as in addDigits: eight bytes at a time
+// where the bytes of a word are in text order, the digits at the start of a
+// word found from where its first other byte is, so a run of digits and the
+// byte that ends it cost one step. Past 19 digits v is no longer exact, which
+// the caller checks from how far p went.
+constexpr std::uint64_t POWER_OF_TEN[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
+[[gnu::always_inline]] inline void addDigitRun(const char*& p, const char* end, std::uint64_t& v) {
+  constexpr std::uint64_t HIGH = 0xF0F0F0F0F0F0F0F0u;
+  constexpr std::uint64_t ZEROS = 0x3030303030303030u;
+  if constexpr (std::endian::native == std::endian::little) {
+    while (end - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, sizeof w);
+      // A byte of other is zero where w holds a digit. Adding 6 carries out of
+      // a byte only from one that is no digit, into later bytes, never into
+      // the first byte that is none.
+      std::uint64_t other = ((w & HIGH) | (((w + 0x0606060606060606u) & HIGH) >> 4)) ^ 0x3333333333333333u;
+      if (other == 0) {
+        v = v * 100000000u + valueOfDigitWord(w);
+        p += 8;
+        continue;
+      }
+      int n = std::countr_zero(other) >> 3;  // the digits before the first other byte
+      if (n > 0) {  // those digits, behind zeros up to eight, read as eight digits
+        std::uint64_t shifted = ((w - ZEROS) << (64 - 8 * n)) + ZEROS;
+        v = v * POWER_OF_TEN[n] + valueOfDigitWord(shifted);
+        p += n;
+      }
+      return;
+    }
+  }
+  for (; p < end && isDigit(*p); ++p) v = v * 10 + static_cast<std::uint64_t>(*p - '0');
+}
+
+// The typed value of the plain decimal [p, end) after its sign, which the
+// library's conversion has taken: digits with at most one point, then perhaps
+// E or e, a sign and digits. Up to 19 digits in all, of which at most 18
+// significant, they are the integer P as they stand, leading zeros included;
+// a longer mantissa keeps its first 18 significant digits digit by digit.
 void typedOfPlain(const char* p, const char* end, bool negative, TypedValue& typed) {
   constexpr std::uint64_t TEN_TO_18 = 1000000000000000000u;
   const char* mantissa = p;
@@ -242,6 +283,204 @@ void typedOfPlain(const char* p, const char* end, bool negative, TypedValue& typ
   typed.negative = negative;
 }
 
+// ---- the nearest double of a decimal, by one wide multiplication -------------
+//
+// digits x 10^q is digits x 5^q x 2^q: the digits, moved up to fill 64 bits,
+// times the first 128 bits of 5^q (or of 2^b / 5^-q) give the leading bits of
+// the value, and the bits below the 55 kept tell how it rounds. The table is
+// built as Lemire's and Mushtak's method prescribes, for which they showed the
+// 128 bits always decide; where they do not seem to here anyway, the library's
+// conversion does. The powers cover what people type, 10^-64 to 10^64; a
+// mantissa below 10^18 times them is a normal double, far from either end.
+
+constexpr int FAST_POWER_LIMIT = 64;
+
+struct Power128 {
+  std::uint64_t high = 0, low = 0;
+};
+
+// An unsigned integer of 448 bits, only for building the table at compile
+// time: 2^b for b up to 2 x 149 + 128 and 5^64 (149 bits) fit with room.
+struct TableInteger {
+  static constexpr int WORDS = 7;
+  std::uint64_t w[WORDS] = {};
+};
+
+constexpr int bitLength(const TableInteger& x) {
+  for (int k = TableInteger::WORDS - 1; k >= 0; --k)
+    if (x.w[k] != 0) return 64 * k + 64 - std::countl_zero(x.w[k]);
+  return 0;
+}
+
+constexpr void shiftLeftOne(TableInteger& x) {
+  for (int k = TableInteger::WORDS - 1; k > 0; --k) x.w[k] = (x.w[k] << 1) | (x.w[k - 1] >> 63);
+  x.w[0] <<= 1;
+}
+
+constexpr void shiftRightOne(TableInteger& x) {
+  for (int k = 0; k < TableInteger::WORDS - 1; ++k) x.w[k] = (x.w[k] >> 1) | (x.w[k + 1] << 63);
+  x.w[TableInteger::WORDS - 1] >>= 1;
+}
+
+constexpr void timesFive(TableInteger& x) {
+  std::uint64_t carry = 0;
+  for (std::uint64_t& word : x.w) {
+    std::uint64_t lo = word & 0xFFFFFFFFu, hi = word >> 32;
+    std::uint64_t a = lo * 5 + carry;
+    std::uint64_t b = hi * 5 + (a >> 32);
+    word = (b << 32) | (a & 0xFFFFFFFFu);
+    carry = b >> 32;
+  }
+}
+
+constexpr bool atLeast(const TableInteger& a, const TableInteger& b) {
+  for (int k = TableInteger::WORDS - 1; k >= 0; --k)
+    if (a.w[k] != b.w[k]) return a.w[k] > b.w[k];
+  return true;
+}
+
+constexpr void subtract(TableInteger& a, const TableInteger& b) {
+  std::uint64_t borrow = 0;
+  for (int k = 0; k < TableInteger::WORDS; ++k) {
+    std::uint64_t d = a.w[k] - b.w[k] - borrow;
+    borrow = (a.w[k] < b.w[k] || (a.w[k] == b.w[k] && borrow != 0)) ? 1 : 0;
+    a.w[k] = d;
+  }
+}
+
+constexpr void addOne(TableInteger& x) {
+  for (std::uint64_t& word : x.w)
+    if (++word != 0) return;
+}
+
+// floor(2^b / d), bit by bit.
+constexpr TableInteger powerOfTwoOver(int b, const TableInteger& d) {
+  TableInteger q, r;
+  for (int i = b; i >= 0; --i) {
+    shiftLeftOne(r);
+    if (i == b) r.w[0] |= 1;
+    if (atLeast(r, d)) {
+      subtract(r, d);
+      q.w[i / 64] |= std::uint64_t{1} << (i % 64);
+    }
+  }
+  return q;
+}
+
+// The first 128 bits of x, cut off below.
+constexpr Power128 leading128(TableInteger x) {
+  while (bitLength(x) < 128) shiftLeftOne(x);
+  while (bitLength(x) > 128) shiftRightOne(x);
+  return {x.w[1], x.w[0]};
+}
+
+struct PowerTable {
+  Power128 power[2 * FAST_POWER_LIMIT + 1];  // 10^q at q + FAST_POWER_LIMIT
+};
+
+constexpr PowerTable makePowerTable() {
+  PowerTable t{};
+  TableInteger five;
+  five.w[0] = 1;
+  for (int k = 0; k <= FAST_POWER_LIMIT; ++k) {
+    t.power[FAST_POWER_LIMIT + k] = leading128(five);  // 5^k
+    if (k > 0) {  // 2^b / 5^k, one more than its floor: never below the true quotient
+      int z = bitLength(five);  // 5^k is no power of two: 2^(z-1) < 5^k < 2^z
+      int b = k <= 27 ? z + 127 : 2 * z + 128;
+      TableInteger c = powerOfTwoOver(b, five);
+      addOne(c);
+      t.power[FAST_POWER_LIMIT - k] = leading128(c);
+    }
+    timesFive(five);
+  }
+  return t;
+}
+
+constexpr PowerTable POWERS = makePowerTable();
+
+// a x b as two 64-bit halves: the compiler's 128-bit product where it has one
+// (one instruction), else from 32-bit pieces, which give the same bits.
+void multiply(std::uint64_t a, std::uint64_t b, std::uint64_t& hi, std::uint64_t& lo) {
+#if defined(__SIZEOF_INT128__)
+  const unsigned __int128 t = static_cast<unsigned __int128>(a) * b;
+  hi = static_cast<std::uint64_t>(t >> 64);
+  lo = static_cast<std::uint64_t>(t);
+#else
+  std::uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32, b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
+  std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+  std::uint64_t mid = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
+  lo = (mid << 32) | (p00 & 0xFFFFFFFFu);
+  hi = p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32);
+#endif
+}
+
+// The double nearest to w x 10^q, w from 1 to 10^18 - 1 and |q| at most
+// FAST_POWER_LIMIT; false in the rare case the 128 bits of the power leave a
+// doubt, which the library's conversion settles.
+bool nearestOfDecimal(std::uint64_t w, int q, double& value) {
+  constexpr int KEPT_BITS = 52 + 3;  // the 53 of a double, one to round by and one the product may lack
+  constexpr std::uint64_t BELOW_KEPT = ~std::uint64_t{0} >> KEPT_BITS;
+  int lz = std::countl_zero(w);
+  w <<= lz;
+  const Power128& f = POWERS.power[q + FAST_POWER_LIMIT];
+  std::uint64_t high = 0, low = 0;
+  multiply(w, f.high, high, low);
+  if ((high & BELOW_KEPT) == BELOW_KEPT) {  // all ones below the kept bits: a carry from further down may reach them
+    std::uint64_t high2 = 0, low2 = 0;
+    multiply(w, f.low, high2, low2);
+    low += high2;
+    if (high2 > low) ++high;
+    if (low == ~std::uint64_t{0}) return false;  // still a doubt
+  }
+  int upper = static_cast<int>(high >> 63);
+  int shift = upper + 64 - KEPT_BITS;
+  std::uint64_t m = high >> shift;
+  // The binary exponent: floor(q x log2(10)) from a fixed-point product, plus
+  // the bits the digits were moved by, biased.
+  int power2 = (((152170 + 65536) * q) >> 16) + 63 + upper - lz + 1023;
+  if (power2 <= 0 || power2 >= 0x7FE) return false;  // not a normal double: out of this range anyway
+  // Exactly halfway is possible only for small powers, where the product is
+  // exact: then the tie goes to the even neighbour instead of up.
+  if (low <= 1 && q >= -4 && q <= 23 && (m & 3) == 1 && (m << shift) == high) m &= ~std::uint64_t{1};
+  m += m & 1;  // round half up, by the bit below the 53
+  m >>= 1;
+  if (m >= (std::uint64_t{2} << 52)) {  // rounding carried into a new leading bit
+    m = std::uint64_t{1} << 52;
+    ++power2;
+  }
+  m &= ~(std::uint64_t{1} << 52);
+  value = bitCast<double>(m | (static_cast<std::uint64_t>(power2) << 52));
+  return true;
+}
+
+// What readPlainReal cannot take by the road above: everything std::from_chars
+// reads after our own sign is within the token syntax once the first character
+// is a digit or a point (it would take "inf", "nan" and a second sign too).
+// With no digit beyond the 18th to ignore, its correctly rounded value is the
+// one the longer road of readRealToken gives too. A zero may be an underflow,
+// which that road decides.
+bool readPlainRealByLibrary(const char* first, const char* last, double& value, TypedValue& typed,
+                            const char*& end) {
+  const char* p = first;
+  bool negative = false;
+  if (p < last && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  if (p == last || (!isDigit(*p) && *p != '.')) return false;
+  double v = 0.0;
+  auto result = fromCharsDouble(p, last, v);
+  if (result.ec != std::errc() || v == 0.0 || result.ptr - first > REAL_TOKEN_LIMIT) return false;
+  const char* q = p;
+  while (q < result.ptr && (*q == '0' || *q == '.')) ++q;  // leading zeros only move the point
+  if (result.ptr - q > SIGNIFICANT_DIGITS) {  // perhaps more digits than are kept?
+    int significant = 0;
+    for (; q < result.ptr && (isDigit(*q) || *q == '.'); ++q) significant += *q != '.';
+    if (significant > SIGNIFICANT_DIGITS) return false;
+  }
+  value = negative ? -v : v;
+  end = result.ptr;
+  typedOfPlain(p, end, negative, typed);
+  return true;
+}
+
 }  // namespace
 
 void readIntegerToken(std::string_view t, std::int32_t& value) {
@@ -279,35 +518,63 @@ void readIntegerToken(std::string_view t, std::int32_t& value) {
   value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);  // a sign alone gives 0
 }
 
-// Everything fromCharsDouble takes after our own sign is within the token
-// syntax once the first character is a digit or a point (it would take "inf",
-// "nan" and a second sign too). With no digit beyond the 18th to ignore, its
-// correctly rounded value is the one the longer road of readRealToken gives
-// too. A zero may be an underflow, which that road decides.
-bool readPlainReal(const char* first, const char* last, double& value, const char*& end) {
+// One scan finds the digits of the mantissa as an integer, the point and the
+// exponent: the typed value as it stands, and, for the values people type, the
+// double too. std::from_chars's syntax of a number is kept exactly ("5." and
+// ".5" are numbers, an E with no digit after it is not part of one), so the
+// end found is the one the library would find.
+bool readPlainReal(const char* first, const char* last, double& value, TypedValue& typed, const char*& end) {
+  constexpr int EXPONENT_DIGITS = 4;  // more goes beyond the table anyway
   const char* p = first;
   bool negative = false;
   if (p < last && (*p == '+' || *p == '-')) negative = *p++ == '-';
-  if (p == last || (!isDigit(*p) && *p != '.')) return false;
-  double v = 0.0;
-  auto result = fromCharsDouble(p, last, v);
-  if (result.ec != std::errc() || v == 0.0 || result.ptr - first > REAL_TOKEN_LIMIT) return false;
-  const char* q = p;
-  while (q < result.ptr && (*q == '0' || *q == '.')) ++q;  // leading zeros only move the point
-  if (result.ptr - q > SIGNIFICANT_DIGITS) {  // perhaps more digits than are kept?
-    int significant = 0;
-    for (; q < result.ptr && (isDigit(*q) || *q == '.'); ++q) significant += *q != '.';
-    if (significant > SIGNIFICANT_DIGITS) return false;
+  // Leading zeros only move the point; count is the significant digits.
+  while (p < last && *p == '0') ++p;
+  std::uint64_t digits = 0;
+  const char* run = p;
+  if (p < last && isDigit(*p)) addDigitRun(p, last, digits);
+  int count = static_cast<int>(p - run), scale = 0;
+  if (p < last && *p == '.') {
+    ++p;
+    if (count == 0) {
+      const char* zeros = p;
+      while (p < last && *p == '0') ++p;
+      scale = static_cast<int>(zeros - p);
+    }
+    run = p;
+    addDigitRun(p, last, digits);
+    count += static_cast<int>(p - run);
+    scale -= static_cast<int>(p - run);
   }
+  // No digit, a zero (perhaps an underflow), or more significant digits than
+  // are kept: the library's road, which reads them all.
+  if (count == 0 || count > SIGNIFICANT_DIGITS) return readPlainRealByLibrary(first, last, value, typed, end);
+  int e = 0;
+  if (p < last && (*p == 'e' || *p == 'E')) {
+    const char* x = p + 1;
+    bool negativeExponent = false;
+    if (x < last && (*x == '+' || *x == '-')) negativeExponent = *x++ == '-';
+    const char* exponent = x;
+    for (; x < last && isDigit(*x); ++x) {
+      if (x - exponent == EXPONENT_DIGITS) return readPlainRealByLibrary(first, last, value, typed, end);
+      e = e * 10 + (*x - '0');
+    }
+    if (x > exponent) {  // digits after the letter: the exponent is part of the number
+      p = x;
+      if (negativeExponent) e = -e;
+    } else {
+      e = 0;
+    }
+  }
+  int q = scale + e;
+  double v = 0.0;
+  if (q < -FAST_POWER_LIMIT || q > FAST_POWER_LIMIT || p - first > REAL_TOKEN_LIMIT ||
+      !nearestOfDecimal(digits, q, v))
+    return readPlainRealByLibrary(first, last, value, typed, end);
   value = negative ? -v : v;
-  end = result.ptr;
+  typed = TypedValue{digits, q, 1, 0, negative};
+  end = p;
   return true;
-}
-
-void typedOfPlainReal(const char* first, const char* end, TypedValue& typed) {
-  bool negative = *first == '-';
-  if (*first == '+' || *first == '-') ++first;
-  typedOfPlain(first, end, negative, typed);
 }
 
 void readRealToken(std::string_view t, double& value, TypedValue& typed) {
@@ -320,9 +587,10 @@ void readRealToken(std::string_view t, double& value, TypedValue& typed) {
   const char* last = t.data() + t.size();
   const char* end = nullptr;
   double plain = 0.0;
-  if (readPlainReal(t.data(), last, plain, end) && end == last) {  // the whole token?
+  TypedValue plainTyped;
+  if (readPlainReal(t.data(), last, plain, plainTyped, end) && end == last) {  // the whole token?
     value = plain;
-    typedOfPlainReal(t.data(), end, typed);
+    typed = plainTyped;
     return;
   }
   Decimal x;

@@ -35,13 +35,13 @@ void readRealToken(std::string_view token, double& value, TypedValue& typed);
 // The common case, read where it stands: a plain decimal at the start of
 // [first, last) (an optional sign, digits with at most one point, an exponent
 // with the letter E), of at most 100 characters and 18 significant digits,
-// whose value is neither zero nor out of range. Gives the value readRealToken
-// gives for those characters and where they end; false, value untouched, when
-// the text does not start with such a number.
-bool readPlainReal(const char* first, const char* last, double& value, const char*& end);
-
-// The typed value of the plain decimal from first to end that readPlainReal
-// has taken.
-void typedOfPlainReal(const char* first, const char* end, TypedValue& typed);
+// whose value is neither zero nor out of range. Gives the value and the typed
+// value readRealToken gives for those characters, and where they end, from one
+// scan of them; false, value and typed untouched, when the text does not start
+// with such a number.
+//
+//   "2.5\n" -> 2.5, P = 25, PEXP = -1, end at the LF   "1e+x" -> 1.0, end at the e
+//   "0.0", "1e-400", "1234567890123456789", "+", "x" -> false
+bool readPlainReal(const char* first, const char* last, double& value, TypedValue& typed, const char*& end);
 
 }  // namespace korap

@@ -123,5 +123,32 @@ TEST_F(ListOnConsole, NumberFieldStartsInColumnOne) {
                           std::string(79, 'x') + "\r\n" + "\r\n" + "z");
 }
 
+// A laid-out record is the record of its texts: the same screen bytes, record
+// after record, from the first record of a run (no line open) on, across the
+// fill of the channel's output buffer (a thousand prompts are some 7 KiB),
+// and among records of other kinds, such as a new page or a number.
+TEST_F(ListOnConsole, LaidOutRecordsShowAsTheirTexts) {
+  constexpr LaidOutRecord PROMPT = layOutTexts({"---->"});
+  constexpr LaidOutRecord TWO = layOutTexts({"ab", "  cd "});
+  constexpr LaidOutRecord LONGEST = layOutTexts({"012345678901234567890123456789012345678901234567890123456789012345678901234567"});
+  static_assert(LONGEST.length == LIST_LINE_COLUMNS);
+  auto run = [&](bool laidOut) {
+    reopen();
+    for (int k = 0; k < 1000; ++k) {
+      if (laidOut) listDirectedWrite(k % 7 == 3 ? TWO : k % 11 == 5 ? LONGEST : PROMPT);
+      else if (k % 7 == 3) listDirectedWrite({textItem("ab"), textItem("  cd ")});
+      else if (k % 11 == 5) listDirectedWrite({textItem(std::string_view(LONGEST.text + 1, LIST_LINE_COLUMNS - 1))});
+      else listDirectedWrite({textItem("---->")});
+      if (k % 97 == 0) showRecord("1new page");
+      if (k % 89 == 0) listDirectedWrite({integerItem(k)});
+    }
+    closeConsole();
+    return screen();
+  };
+  std::string expected = run(false);
+  EXPECT_EQ(expected.substr(0, 14), "---->\r\n\f\b \rnew");
+  EXPECT_EQ(run(true), expected);
+}
+
 }  // namespace
 }  // namespace korap

@@ -512,6 +512,55 @@ TEST_F(Reader, PlainDecimalsAndLetterDSpellingsAgree) {
   }
 }
 
+// Plain decimals of every shape the reader converts itself, from one scan of
+// their digits: 1 to 18 significant digits behind leading zeros, the point
+// anywhere or nowhere, an exponent with e or E or none, powers of ten from
+// 10^-70 to 10^70 (beyond the reader's own table at either end, where the
+// library converts). Each must give strtod's double and the same typed value
+// as its spelling with the letter D, which takes the longer road.
+TEST_F(Reader, PlainDecimalsOfEveryShapeAgreeWithTheLongerRoad) {
+  std::srand(23);
+  auto digitsOf = [](int n) {
+    std::string d;
+    for (int k = 0; k < n; ++k) d += static_cast<char>('0' + (k == 0 ? 1 + std::rand() % 9 : std::rand() % 10));
+    return d;
+  };
+  std::vector<std::string> plains;
+  for (int k = 0; k < 2000; ++k) {
+    std::string mantissa = std::string(static_cast<size_t>(std::rand() % 3), '0') + digitsOf(1 + std::rand() % 18);
+    int point = std::rand() % (static_cast<int>(mantissa.size()) + 2) - 1;  // -1: no point
+    if (point >= 0) mantissa.insert(static_cast<size_t>(point), ".");
+    int q = std::rand() % 141 - 70;
+    std::string exponent = std::rand() % 4 == 0 ? "" : (std::rand() % 2 ? "e" : "E") + std::to_string(q);
+    plains.push_back((std::rand() % 3 == 0 ? "-" : std::rand() % 5 == 0 ? "+" : "") + mantissa + exponent);
+  }
+  // Exactly halfway between two doubles, which goes to the even one: (2m + 1)
+  // x 2^(e - 1) for a 53-bit m, written out whole, and 2^52 + 1/2 and + 3/2.
+  for (int e = 1; e <= 5; ++e)
+    for (std::uint64_t m : {std::uint64_t{1} << 52, (std::uint64_t{1} << 52) + 1, (std::uint64_t{1} << 53) - 1,
+                            std::uint64_t{6755399441055745}})
+      plains.push_back(std::to_string((2 * m + 1) << (e - 1)));
+  for (const char* tie : {"4503599627370496.5", "4503599627370497.5", "2251799813685248.25", "2251799813685248.75",
+                          "9007199254740993", "9007199254740995", "9007199254740993e0", "900719925474099.3e1"})
+    plains.push_back(tie);
+  for (const std::string& plain : plains) {
+    std::string letterD = plain;
+    size_t e = letterD.find_first_of("eE");
+    if (e == std::string::npos) letterD += "d0";
+    else letterD[e] = 'D';
+    reopen();
+    feed(plain + "\n" + letterD + "\n");
+    double x = START_REAL, y = START_REAL;
+    TypedValue tx, ty;
+    ASSERT_EQ(failureOf([&] { listDirectedRead({realTarget(x, tx)}); }), 0) << plain;
+    ASSERT_EQ(failureOf([&] { listDirectedRead({realTarget(y, ty)}); }), 0) << letterD;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(x), std::bit_cast<std::uint64_t>(std::strtod(plain.c_str(), nullptr)))
+        << plain;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(x), std::bit_cast<std::uint64_t>(y)) << plain;
+    EXPECT_EQ(shown(tx), shown(ty)) << plain;
+  }
+}
+
 TEST_F(Reader, TokensLongerThanAnyLineOfATerminal) {
   reopen();
   feed(std::string(300, '1') + "\n");
