@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Times a whole order-99 run of build/korap against the plain C floor of
-# bench/floor.c in its two builds, side by side: "floor" with strtod and
-# snprintf, "charconv" with std::from_chars and std::to_chars for the number
-# conversions (bench/floor_charconv.cpp). It prints the median wall-time ratios,
+# bench/floor.c in its builds, side by side: "floor" with strtod and snprintf,
+# "charconv" with std::from_chars and std::to_chars for the number conversions
+# (bench/floor_charconv.cpp), and each of them durable as korap is
+# ("floor_durable", "charconv_durable": every report written to a new file,
+# synced, renamed over its name, the directory synced). korap syncs its reports,
+# so the durable charconv floor is its yardstick; the other two show what the
+# disk costs. It prints the median wall-time ratios,
 # each program's instructions under callgrind (valgrind's, where installed) and
 # its peak resident set size. The programs read the same seeded input
 # (bench/gen_input.c), each in a fresh directory of its own from which the
@@ -41,6 +45,7 @@ else
 fi
 floor=$work/floor
 gcc -O2 -Wall -Wextra -ffp-contract=off -o "$floor" "$top/bench/floor.c" -lm
+gcc -O2 -Wall -Wextra -ffp-contract=off -DFLOOR_DURABLE -o "$work/floor_durable" "$top/bench/floor.c" -lm
 gcc -O2 -Wall -Wextra -ffp-contract=off -DFLOOR_COUNT -o "$work/floor_count" "$top/bench/floor.c" -lm
 # The C++ run-time linked statically, as it is into korap: a shared one costs
 # most of a millisecond at every start.
@@ -48,18 +53,29 @@ charconv=$work/charconv
 gcc -O2 -Wall -Wextra -ffp-contract=off -DFLOOR_CHARCONV -c -o "$work/floor_cc.o" "$top/bench/floor.c"
 g++ -std=c++17 -O2 -Wall -Wextra -c -o "$work/floor_charconv.o" "$top/bench/floor_charconv.cpp"
 g++ -O2 -static-libstdc++ -static-libgcc -o "$charconv" "$work/floor_cc.o" "$work/floor_charconv.o" -lm
+gcc -O2 -Wall -Wextra -ffp-contract=off -DFLOOR_CHARCONV -DFLOOR_DURABLE -c -o "$work/floor_ccd.o" "$top/bench/floor.c"
+g++ -O2 -static-libstdc++ -static-libgcc -o "$work/charconv_durable" "$work/floor_ccd.o" "$work/floor_charconv.o" -lm
 gcc -O2 -Wall -Wextra -o "$work/gen_input" "$top/bench/gen_input.c"
 input=$work/input99.txt
 "$work/gen_input" 99 "$seed" >"$input"
-mkdir "$work/run-korap" "$work/run-floor" "$work/run-charconv" "$work/check"
-programs="korap floor charconv"
+mkdir "$work/run-korap" "$work/run-floor" "$work/run-charconv" "$work/run-floor_durable" \
+  "$work/run-charconv_durable" "$work/check"
+programs="korap charconv_durable floor_durable charconv floor"
 baseline=
 if [ -n "${BASELINE:-}" ]; then
   baseline=$(cd "$(dirname "$BASELINE")" && pwd)/$(basename "$BASELINE")
   programs+=" baseline"
   mkdir "$work/run-baseline"
 fi
-program() { case $1 in korap) echo "$korap" ;; floor) echo "$floor" ;; charconv) echo "$charconv" ;; baseline) echo "$baseline" ;; esac; }
+program() {
+  case $1 in
+    korap) echo "$korap" ;;
+    floor) echo "$floor" ;;
+    charconv) echo "$charconv" ;;
+    floor_durable | charconv_durable) echo "$work/$1" ;;
+    baseline) echo "$baseline" ;;
+  esac
+}
 
 # One run of each, to show that they did the same work: the same report bytes,
 # the same screen bytes, and every elimination update in both passes.
@@ -70,7 +86,7 @@ for who in $programs; do
     echo "compare.sh: $who did not finish its run" >&2
     exit 1
   fi
-  printf '%-8s screen %8d bytes   matrice.dae %8d   matrice.tri %8d\n' "$who" \
+  printf '%-16s screen %8d bytes   matrice.dae %8d   matrice.tri %8d\n' "$who" \
     "$(wc -c <"$work/run-$who/screen.out")" "$(wc -c <"$work/run-$who/matrice.dae")" \
     "$(wc -c <"$work/run-$who/matrice.tri")"
 done
@@ -97,7 +113,7 @@ if command -v valgrind >/dev/null; then
     ir=$(cd "$work/run-$who" && valgrind --tool=callgrind --callgrind-out-file=/dev/null "$prog" <"$input" 2>&1 >/dev/null |
       awk '/refs:/ { gsub(/,/, "", $NF); print $NF }')
     rm -f "$work/run-$who"/matrice.*
-    awk -v w="$who" -v ir="$ir" 'BEGIN { printf "%-8s %12.0f instructions = %6.2f M%s\n", w, ir, ir / 1e6, (w == "korap" ? "  (target <= 32 M)" : "") }'
+    awk -v w="$who" -v ir="$ir" 'BEGIN { printf "%-16s %12.0f instructions = %6.2f M%s\n", w, ir, ir / 1e6, (w == "korap" ? "  (target <= 32 M)" : "") }'
   done
 else
   echo "valgrind is not installed (Debian package valgrind): instructions not counted"
@@ -116,11 +132,11 @@ endRound() {
   local k f
   k=$(tail -n "$runs" "$work/korap.times" | median)
   local line
-  line=$(printf '  round %2d: korap %6.2f ms' "$1" "$(awk -v k="$k" 'BEGIN { print k * 1000 }')")
+  line=$(printf '  round %2d, ms (ratio): korap %.2f' "$1" "$(awk -v k="$k" 'BEGIN { print k * 1000 }')")
   for who in ${programs#korap }; do
     f=$(tail -n "$runs" "$work/$who.times" | median)
     awk -v k="$k" -v f="$f" 'BEGIN { print k / f }' >>"$work/$who.ratios"
-    line+=$(awk -v w="$who" -v k="$k" -v f="$f" 'BEGIN { printf ", %s %6.2f ms (ratio %.3f)", w, f * 1000, k / f }')
+    line+=$(awk -v w="$who" -v k="$k" -v f="$f" 'BEGIN { printf ", %s %.2f (%.3f)", w, f * 1000, k / f }')
   done
   echo "$line"
 }
@@ -146,7 +162,7 @@ if [ "$timer" = hyperfine ] && command -v hyperfine >/dev/null; then
     # Each result's "times" array follows its "command"; sort them by program,
     # and take each program's mean user + system time of the round.
     awk -v dir="$work" '
-      /"command":/ { match($0, /run-[a-z]+ &&/); who = substr($0, RSTART + 4, RLENGTH - 7) }
+      /"command":/ { match($0, /run-[a-z_]+ &&/); who = substr($0, RSTART + 4, RLENGTH - 7) }
       /"times": \[/ { take = 1; next }
       take && /\]/ { take = 0 }
       take { gsub(/[ ,]/, ""); print >> (dir "/" who ".times") }
@@ -176,16 +192,18 @@ fi
 echo "== wall time over $(wc -l <"$work/korap.times") runs each"
 km=$(median <"$work/korap.times")
 kmin=$(sort -g "$work/korap.times" | head -n 1)
-awk -v k="$km" -v kmin="$kmin" 'BEGIN { printf "korap     median %7.3f ms   fastest %7.3f ms\n", k * 1000, kmin * 1000 }'
+awk -v k="$km" -v kmin="$kmin" 'BEGIN { printf "%-16s median %7.3f ms   fastest %7.3f ms\n", "korap", k * 1000, kmin * 1000 }'
 for who in ${programs#korap }; do
   fm=$(median <"$work/$who.times")
   fmin=$(sort -g "$work/$who.times" | head -n 1)
   rm_=$(median <"$work/$who.ratios")
   target="target <= 1.0, stretch <= 0.8"
   [ "$who" = charconv ] && target="target <= 0.9"
+  [ "$who" = charconv_durable ] && target="target <= 0.6"
+  [ "$who" = floor_durable ] && target="the durable strtod floor"
   [ "$who" = baseline ] && target="this korap against the earlier one"
   awk -v w="$who" -v k="$km" -v f="$fm" -v r="$rm_" -v kmin="$kmin" -v fmin="$fmin" -v t="$target" 'BEGIN {
-    printf "%-9s median %7.3f ms   fastest %7.3f ms\n", w, f * 1000, fmin * 1000
+    printf "%-16s median %7.3f ms   fastest %7.3f ms\n", w, f * 1000, fmin * 1000
     printf "  ratio  %.3f  median korap / median %s (%s)\n", k / f, w, t
     printf "         %.3f  median of the per-round ratios; %.3f fastest / fastest\n", r, kmin / fmin }'
   if [ -s "$work/korap.cpu" ]; then
@@ -209,7 +227,7 @@ if [ -x /usr/bin/time ]; then
       kb=$(cd "$work/run-$who" && /usr/bin/time -f '%M' "$prog" <"$input" 2>&1 >/dev/null | tail -n 1)
       ((kb > peak)) && peak=$kb
     done
-    awk -v w="$who" -v kb="$peak" 'BEGIN { printf "%-8s %6d KiB = %.2f MiB%s\n", w, kb, kb / 1024, (w == "korap" ? "  (target <= 4 MiB)" : "") }'
+    awk -v w="$who" -v kb="$peak" 'BEGIN { printf "%-16s %6d KiB = %.2f MiB%s\n", w, kb, kb / 1024, (w == "korap" ? "  (target <= 4 MiB)" : "") }'
   done
 else
   echo "/usr/bin/time is not installed (Debian package time): peak RSS not measured"
