@@ -79,6 +79,8 @@ program() {
 
 # One run of each, to show that they did the same work: the same report bytes,
 # the same screen bytes, and every elimination update in both passes.
+# The syncs cost what the file system and the disk under the runs make them cost.
+df -T "$work" | awk 'NR == 2 { printf "== the runs are in %s: %s on %s, mounted on %s\n", dir, $2, $1, $7 }' dir="$work"
 echo "== one run each (seed $seed, $(wc -c <"$input") input bytes)"
 for who in $programs; do
   prog=$(program "$who")
@@ -119,10 +121,38 @@ else
   echo "valgrind is not installed (Debian package valgrind): instructions not counted"
 fi
 
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# The system calls of one run of each, and what the syncs wait: the calls
+# counted by strace -c, the time inside fsync by strace -T (the median of five
+# runs, each run's syncs added up; strace slows the other calls, not the wait
+# for the disk).
+echo "== system calls of one whole run (strace)"
+if command -v strace >/dev/null; then
+  for who in $programs; do
+    prog=$(program "$who")
+    rm -f "$work/run-$who"/matrice.*
+    counts=$(cd "$work/run-$who" && strace -f -c "$prog" <"$input" 2>&1 >/dev/null |
+      awk '$NF == "total" { total = $4 } $NF ~ /^(write|fsync|fdatasync|sync_file_range|rename|linkat|openat)$/ { n[$NF] = $4 }
+        END { printf "%4d calls: write %d (screen and reports), openat %d, fsync %d, rename %d, linkat %d", total, n["write"], n["openat"], n["fsync"], n["rename"], n["linkat"]
+              if (n["fdatasync"]) printf ", fdatasync %d", n["fdatasync"]
+              if (n["sync_file_range"]) printf ", sync_file_range %d", n["sync_file_range"] }')
+    : >"$work/sync.times"
+    for ((k = 1; k <= 5; k++)); do
+      rm -f "$work/run-$who"/matrice.*
+      (cd "$work/run-$who" && strace -f -T -e trace=fsync,fdatasync,sync_file_range "$prog" <"$input" 2>&1 >/dev/null) |
+        awk -F'<' '/sync/ { sub(/>.*/, "", $NF); t += $NF } END { print t }' >>"$work/sync.times"
+    done
+    rm -f "$work/run-$who"/matrice.*
+    printf '%-16s %s; in the syncs %.3f ms\n' "$who" "$counts" "$(median <"$work/sync.times" | awk '{ print $1 * 1000 }')"
+  done
+else
+  echo "strace is not installed (Debian package strace): system calls not counted"
+fi
+
 # Timing. Each round times every program; korap's median over each other's
 # gives one paired ratio, so a machine that gets busier or quieter from round
 # to round moves all programs of a round alike.
-median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 for who in $programs; do
   : >"$work/$who.times"
   : >"$work/$who.cpu"
@@ -158,7 +188,7 @@ if [ "$timer" = hyperfine ] && command -v hyperfine >/dev/null; then
     for who in $(roundOrder "$r"); do cmds+=("cd $work/run-$who && $(program "$who") <$input >/dev/null"); done
     hyperfine --style none --warmup 3 --runs "$runs" \
       --prepare "rm -f $work/run-*/matrice.*" \
-      --export-json "$work/round$r.json" "${cmds[@]}" 2>&1 >/dev/null | grep -v -e 'Statistical outliers' -e '^ *$' || true
+      --export-json "$work/round$r.json" "${cmds[@]}" 2>&1 >/dev/null | grep -v -e 'Statistical outliers' -e 'Command took less than 5 ms' -e 'first benchmarking run' -e '^ *$' || true
     # Each result's "times" array follows its "command"; sort them by program,
     # and take each program's mean user + system time of the round.
     awk -v dir="$work" '
