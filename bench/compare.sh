@@ -40,7 +40,7 @@ if [ -n "${KORAP:-}" ]; then
 else
   echo "== building korap (Release, $build) and the floor (gcc -O2)"
   cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" --target korap -j"${JOBS:-8}" >/dev/null
+  cmake --build "$build" --target korap -j"${JOBS:-4}" >/dev/null
   korap=$build/korap
 fi
 floor=$work/floor
@@ -77,10 +77,11 @@ program() {
   esac
 }
 
-# One run of each, to show that they did the same work: the same report bytes,
-# the same screen bytes, and every elimination update in both passes.
 # The syncs cost what the file system and the disk under the runs make them cost.
 df -T "$work" | awk 'NR == 2 { printf "== the runs are in %s: %s on %s, mounted on %s\n", dir, $2, $1, $7 }' dir="$work"
+
+# One run of each, to show that they did the same work: the same report bytes,
+# the same screen bytes, and every elimination update in both passes.
 echo "== one run each (seed $seed, $(wc -c <"$input") input bytes)"
 for who in $programs; do
   prog=$(program "$who")
