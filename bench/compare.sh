@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Times a whole order-99 run of build/korap against the plain C floor of
-# bench/floor.c in its two builds, side by side: "floor" with strtod and
-# snprintf, "charconv" with std::from_chars and std::to_chars for the number
-# conversions (bench/floor_charconv.cpp). It prints the median wall-time ratios,
+# bench/floor.c in its builds, side by side: "floor" with strtod and snprintf,
+# "charconv" with std::from_chars and std::to_chars for the number conversions
+# (bench/floor_charconv.cpp), and each of them durable as korap is
+# ("floor_durable", "charconv_durable": every report written to a new file,
+# synced, renamed over its name, the directory synced). korap syncs its reports,
+# so the durable charconv floor is its yardstick; the other two show what the
+# disk costs. It prints the median wall-time ratios,
 # each program's instructions under callgrind (valgrind's, where installed) and
 # its peak resident set size. The programs read the same seeded input
 # (bench/gen_input.c), each in a fresh directory of its own from which the
@@ -36,11 +40,12 @@ if [ -n "${KORAP:-}" ]; then
 else
   echo "== building korap (Release, $build) and the floor (gcc -O2)"
   cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" --target korap -j"${JOBS:-8}" >/dev/null
+  cmake --build "$build" --target korap -j"${JOBS:-4}" >/dev/null
   korap=$build/korap
 fi
 floor=$work/floor
 gcc -O2 -Wall -Wextra -ffp-contract=off -o "$floor" "$top/bench/floor.c" -lm
+gcc -O2 -Wall -Wextra -ffp-contract=off -DFLOOR_DURABLE -o "$work/floor_durable" "$top/bench/floor.c" -lm
 gcc -O2 -Wall -Wextra -ffp-contract=off -DFLOOR_COUNT -o "$work/floor_count" "$top/bench/floor.c" -lm
 # The C++ run-time linked statically, as it is into korap: a shared one costs
 # most of a millisecond at every start.
@@ -48,18 +53,32 @@ charconv=$work/charconv
 gcc -O2 -Wall -Wextra -ffp-contract=off -DFLOOR_CHARCONV -c -o "$work/floor_cc.o" "$top/bench/floor.c"
 g++ -std=c++17 -O2 -Wall -Wextra -c -o "$work/floor_charconv.o" "$top/bench/floor_charconv.cpp"
 g++ -O2 -static-libstdc++ -static-libgcc -o "$charconv" "$work/floor_cc.o" "$work/floor_charconv.o" -lm
+gcc -O2 -Wall -Wextra -ffp-contract=off -DFLOOR_CHARCONV -DFLOOR_DURABLE -c -o "$work/floor_ccd.o" "$top/bench/floor.c"
+g++ -O2 -static-libstdc++ -static-libgcc -o "$work/charconv_durable" "$work/floor_ccd.o" "$work/floor_charconv.o" -lm
 gcc -O2 -Wall -Wextra -o "$work/gen_input" "$top/bench/gen_input.c"
 input=$work/input99.txt
 "$work/gen_input" 99 "$seed" >"$input"
-mkdir "$work/run-korap" "$work/run-floor" "$work/run-charconv" "$work/check"
-programs="korap floor charconv"
+mkdir "$work/run-korap" "$work/run-floor" "$work/run-charconv" "$work/run-floor_durable" \
+  "$work/run-charconv_durable" "$work/check"
+programs="korap charconv_durable floor_durable charconv floor"
 baseline=
 if [ -n "${BASELINE:-}" ]; then
   baseline=$(cd "$(dirname "$BASELINE")" && pwd)/$(basename "$BASELINE")
   programs+=" baseline"
   mkdir "$work/run-baseline"
 fi
-program() { case $1 in korap) echo "$korap" ;; floor) echo "$floor" ;; charconv) echo "$charconv" ;; baseline) echo "$baseline" ;; esac; }
+program() {
+  case $1 in
+    korap) echo "$korap" ;;
+    floor) echo "$floor" ;;
+    charconv) echo "$charconv" ;;
+    floor_durable | charconv_durable) echo "$work/$1" ;;
+    baseline) echo "$baseline" ;;
+  esac
+}
+
+# The syncs cost what the file system and the disk under the runs make them cost.
+df -T "$work" | awk 'NR == 2 { printf "== the runs are in %s: %s on %s, mounted on %s\n", dir, $2, $1, $7 }' dir="$work"
 
 # One run of each, to show that they did the same work: the same report bytes,
 # the same screen bytes, and every elimination update in both passes.
@@ -70,7 +89,7 @@ for who in $programs; do
     echo "compare.sh: $who did not finish its run" >&2
     exit 1
   fi
-  printf '%-8s screen %8d bytes   matrice.dae %8d   matrice.tri %8d\n' "$who" \
+  printf '%-16s screen %8d bytes   matrice.dae %8d   matrice.tri %8d\n' "$who" \
     "$(wc -c <"$work/run-$who/screen.out")" "$(wc -c <"$work/run-$who/matrice.dae")" \
     "$(wc -c <"$work/run-$who/matrice.tri")"
 done
@@ -97,16 +116,44 @@ if command -v valgrind >/dev/null; then
     ir=$(cd "$work/run-$who" && valgrind --tool=callgrind --callgrind-out-file=/dev/null "$prog" <"$input" 2>&1 >/dev/null |
       awk '/refs:/ { gsub(/,/, "", $NF); print $NF }')
     rm -f "$work/run-$who"/matrice.*
-    awk -v w="$who" -v ir="$ir" 'BEGIN { printf "%-8s %12.0f instructions = %6.2f M%s\n", w, ir, ir / 1e6, (w == "korap" ? "  (target <= 32 M)" : "") }'
+    awk -v w="$who" -v ir="$ir" 'BEGIN { printf "%-16s %12.0f instructions = %6.2f M%s\n", w, ir, ir / 1e6, (w == "korap" ? "  (target <= 32 M)" : "") }'
   done
 else
   echo "valgrind is not installed (Debian package valgrind): instructions not counted"
 fi
 
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# The system calls of one run of each, and what the syncs wait: the calls
+# counted by strace -c, the time inside fsync by strace -T (the median of five
+# runs, each run's syncs added up; strace slows the other calls, not the wait
+# for the disk).
+echo "== system calls of one whole run (strace)"
+if command -v strace >/dev/null; then
+  for who in $programs; do
+    prog=$(program "$who")
+    rm -f "$work/run-$who"/matrice.*
+    counts=$(cd "$work/run-$who" && strace -f -c "$prog" <"$input" 2>&1 >/dev/null |
+      awk '$NF == "total" { total = $4 } $NF ~ /^(write|fsync|fdatasync|sync_file_range|rename|linkat|openat)$/ { n[$NF] = $4 }
+        END { printf "%4d calls: write %d (screen and reports), openat %d, fsync %d, rename %d, linkat %d", total, n["write"], n["openat"], n["fsync"], n["rename"], n["linkat"]
+              if (n["fdatasync"]) printf ", fdatasync %d", n["fdatasync"]
+              if (n["sync_file_range"]) printf ", sync_file_range %d", n["sync_file_range"] }')
+    : >"$work/sync.times"
+    for ((k = 1; k <= 5; k++)); do
+      rm -f "$work/run-$who"/matrice.*
+      (cd "$work/run-$who" && strace -f -T -e trace=fsync,fdatasync,sync_file_range "$prog" <"$input" 2>&1 >/dev/null) |
+        awk -F'<' '/sync/ { sub(/>.*/, "", $NF); t += $NF } END { print t }' >>"$work/sync.times"
+    done
+    rm -f "$work/run-$who"/matrice.*
+    printf '%-16s %s; in the syncs %.3f ms\n' "$who" "$counts" "$(median <"$work/sync.times" | awk '{ print $1 * 1000 }')"
+  done
+else
+  echo "strace is not installed (Debian package strace): system calls not counted"
+fi
+
 # Timing. Each round times every program; korap's median over each other's
 # gives one paired ratio, so a machine that gets busier or quieter from round
 # to round moves all programs of a round alike.
-median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 for who in $programs; do
   : >"$work/$who.times"
   : >"$work/$who.cpu"
@@ -116,11 +163,11 @@ endRound() {
   local k f
   k=$(tail -n "$runs" "$work/korap.times" | median)
   local line
-  line=$(printf '  round %2d: korap %6.2f ms' "$1" "$(awk -v k="$k" 'BEGIN { print k * 1000 }')")
+  line=$(printf '  round %2d, ms (ratio): korap %.2f' "$1" "$(awk -v k="$k" 'BEGIN { print k * 1000 }')")
   for who in ${programs#korap }; do
     f=$(tail -n "$runs" "$work/$who.times" | median)
     awk -v k="$k" -v f="$f" 'BEGIN { print k / f }' >>"$work/$who.ratios"
-    line+=$(awk -v w="$who" -v k="$k" -v f="$f" 'BEGIN { printf ", %s %6.2f ms (ratio %.3f)", w, f * 1000, k / f }')
+    line+=$(awk -v w="$who" -v k="$k" -v f="$f" 'BEGIN { printf ", %s %.2f (%.3f)", w, f * 1000, k / f }')
   done
   echo "$line"
 }
@@ -142,11 +189,11 @@ if [ "$timer" = hyperfine ] && command -v hyperfine >/dev/null; then
     for who in $(roundOrder "$r"); do cmds+=("cd $work/run-$who && $(program "$who") <$input >/dev/null"); done
     hyperfine --style none --warmup 3 --runs "$runs" \
       --prepare "rm -f $work/run-*/matrice.*" \
-      --export-json "$work/round$r.json" "${cmds[@]}" 2>&1 >/dev/null | grep -v -e 'Statistical outliers' -e '^ *$' || true
+      --export-json "$work/round$r.json" "${cmds[@]}" 2>&1 >/dev/null | grep -v -e 'Statistical outliers' -e 'Command took less than 5 ms' -e 'first benchmarking run' -e '^ *$' || true
     # Each result's "times" array follows its "command"; sort them by program,
     # and take each program's mean user + system time of the round.
     awk -v dir="$work" '
-      /"command":/ { match($0, /run-[a-z]+ &&/); who = substr($0, RSTART + 4, RLENGTH - 7) }
+      /"command":/ { match($0, /run-[a-z_]+ &&/); who = substr($0, RSTART + 4, RLENGTH - 7) }
       /"times": \[/ { take = 1; next }
       take && /\]/ { take = 0 }
       take { gsub(/[ ,]/, ""); print >> (dir "/" who ".times") }
@@ -176,16 +223,18 @@ fi
 echo "== wall time over $(wc -l <"$work/korap.times") runs each"
 km=$(median <"$work/korap.times")
 kmin=$(sort -g "$work/korap.times" | head -n 1)
-awk -v k="$km" -v kmin="$kmin" 'BEGIN { printf "korap     median %7.3f ms   fastest %7.3f ms\n", k * 1000, kmin * 1000 }'
+awk -v k="$km" -v kmin="$kmin" 'BEGIN { printf "%-16s median %7.3f ms   fastest %7.3f ms\n", "korap", k * 1000, kmin * 1000 }'
 for who in ${programs#korap }; do
   fm=$(median <"$work/$who.times")
   fmin=$(sort -g "$work/$who.times" | head -n 1)
   rm_=$(median <"$work/$who.ratios")
   target="target <= 1.0, stretch <= 0.8"
   [ "$who" = charconv ] && target="target <= 0.9"
+  [ "$who" = charconv_durable ] && target="target <= 0.6"
+  [ "$who" = floor_durable ] && target="the durable strtod floor"
   [ "$who" = baseline ] && target="this korap against the earlier one"
   awk -v w="$who" -v k="$km" -v f="$fm" -v r="$rm_" -v kmin="$kmin" -v fmin="$fmin" -v t="$target" 'BEGIN {
-    printf "%-9s median %7.3f ms   fastest %7.3f ms\n", w, f * 1000, fmin * 1000
+    printf "%-16s median %7.3f ms   fastest %7.3f ms\n", w, f * 1000, fmin * 1000
     printf "  ratio  %.3f  median korap / median %s (%s)\n", k / f, w, t
     printf "         %.3f  median of the per-round ratios; %.3f fastest / fastest\n", r, kmin / fmin }'
   if [ -s "$work/korap.cpu" ]; then
@@ -209,7 +258,7 @@ if [ -x /usr/bin/time ]; then
       kb=$(cd "$work/run-$who" && /usr/bin/time -f '%M' "$prog" <"$input" 2>&1 >/dev/null | tail -n 1)
       ((kb > peak)) && peak=$kb
     done
-    awk -v w="$who" -v kb="$peak" 'BEGIN { printf "%-8s %6d KiB = %.2f MiB%s\n", w, kb, kb / 1024, (w == "korap" ? "  (target <= 4 MiB)" : "") }'
+    awk -v w="$who" -v kb="$peak" 'BEGIN { printf "%-16s %6d KiB = %.2f MiB%s\n", w, kb, kb / 1024, (w == "korap" ? "  (target <= 4 MiB)" : "") }'
   done
 else
   echo "/usr/bin/time is not installed (Debian package time): peak RSS not measured"

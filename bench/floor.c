@@ -11,11 +11,20 @@
  * that both passes did the full work. Built with -DFLOOR_CHARCONV and linked
  * with bench/floor_charconv.cpp it converts numbers with std::from_chars and
  * std::to_chars in place of strtod and the "%.15e" of snprintf, and is
- * otherwise the same program, with the same screens and reports. */
+ * otherwise the same program, with the same screens and reports. Built with
+ * -DFLOOR_DURABLE (with either conversion) it puts its reports on the disk the
+ * way a careful C program would, and as korap does: each report is written
+ * through stdio into a new file of its own in the same directory, synced,
+ * renamed over the report's name, and then the directory is synced; the bytes
+ * are the same. */
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#ifdef FLOOR_DURABLE
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #define MAX_ORDER 99
 #define AT(M, i, j) ((M)[((j) - 1) * MAX_ORDER + ((i) - 1)])
@@ -215,6 +224,35 @@ static double machineEpsilon(void) {
 
 /* ---- the reports ---------------------------------------------------------- */
 
+#ifdef FLOOR_DURABLE
+/* The new version of a report is "name.new" until it is whole and on the disk;
+ * only then does it take the name, so a crash leaves the old report or the new
+ * one, and the directory's sync makes the rename itself last. */
+static char newName[64];
+
+static FILE *openReport(const char *name) {
+  snprintf(newName, sizeof newName, "%s.new", name);
+  return fopen(newName, "wb");
+}
+
+static void closeReport(FILE *f, const char *name) {
+  fflush(f);
+  fsync(fileno(f));
+  fclose(f);
+  rename(newName, name);
+  int dir = open(".", O_RDONLY | O_DIRECTORY);
+  fsync(dir);
+  close(dir);
+}
+#else
+static FILE *openReport(const char *name) { return fopen(name, "wb"); }
+
+static void closeReport(FILE *f, const char *name) {
+  (void)name;
+  fclose(f);
+}
+#endif
+
 static char separator[MAX_ORDER * 29];  /* cells of 28 x 0xC4 and one 0xC5 */
 static char record[MAX_ORDER * 29 + 3];
 
@@ -272,10 +310,10 @@ int main(void) {
     }
   }
 
-  FILE *f = fopen("matrice.dae", "wb");
+  FILE *f = openReport("matrice.dae");
   heading(f, "MATRICE DA ELABORARE", n);
   rows(f, A, n, 0);
-  fclose(f);
+  closeReport(f, "matrice.dae");
 
   for (int j = 1; j <= n; ++j)
     for (int i = 1; i <= n; ++i) AT(B, i, j) = AT(A, i, j);
@@ -296,7 +334,7 @@ int main(void) {
   fprintf(stderr, "second pass: %ld updates\n", updates);
 #endif
 
-  f = fopen("matrice.tri", "wb");
+  f = openReport("matrice.tri");
   heading(f, "MATRICE TRIANGOLARIZZATA", n);
   rows(f, A, n, 1);
   fputs("\r\n\r\n\r\n\r\n    \xDA", f);
@@ -307,7 +345,7 @@ int main(void) {
   fieldD26(field, tol);
   fprintf(f, "\xD9\r\n Tolleranza di calcolo  =%s\r\n", field);
   if (flag) fputs("\r\n\r\n              VALORE NON STABILE !\r\n", f);
-  fclose(f);
+  closeReport(f, "matrice.tri");
 
   show("                 \xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
        "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF");

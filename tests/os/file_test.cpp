@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -91,6 +96,63 @@ TEST_F(FileTest, NameGetsTheNewVersionOnlyWhenItReplacesIt) {
     fs::remove(dir / "matrice.dae");
   }
 }
+
+// Reports go out in 64 KiB loads, and the system is set to write them to the
+// disk while later loads follow: however many loads a report takes, and
+// whether another report's loads come between them, each report arrives whole
+// and in order.
+TEST_F(FileTest, ReportWrittenInLoadsArrivesWhole) {
+  constexpr int LOAD = 65536;
+  std::string dae, tri;
+  for (int k = 0; k < 20 * LOAD + 4711; ++k) dae += static_cast<char>(k % 253);
+  for (int k = 0; k < 9 * LOAD + 17; ++k) tri += static_cast<char>(k % 241);
+  struct Case {
+    const char* what;
+    bool interleaved;  // tri's loads between dae's
+  };
+  const Case cases[] = {{"one report after the other", false}, {"two reports at once", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewVersion d, t;
+    ASSERT_EQ(createNewVersion(path("matrice.dae").c_str(), d), SystemFailure::NONE);
+    if (c.interleaved) {
+      ASSERT_EQ(createNewVersion(path("matrice.tri").c_str(), t), SystemFailure::NONE);
+    }
+    auto load = [](NewVersion& v, const std::string& bytes, size_t at) {
+      if (at >= bytes.size()) return;
+      int n = static_cast<int>(std::min(bytes.size() - at, static_cast<size_t>(LOAD)));
+      EXPECT_EQ(writeFile(v.fd, bytes.data() + at, n), SystemFailure::NONE);
+    };
+    for (size_t at = 0; at < dae.size(); at += LOAD) {
+      load(d, dae, at);
+      if (c.interleaved) load(t, tri, at);
+    }
+    EXPECT_EQ(replaceWithNewVersion(path("matrice.dae").c_str(), d), SystemFailure::NONE);
+    if (!c.interleaved) {
+      ASSERT_EQ(createNewVersion(path("matrice.tri").c_str(), t), SystemFailure::NONE);
+      for (size_t at = 0; at < tri.size(); at += LOAD) load(t, tri, at);
+    }
+    EXPECT_EQ(replaceWithNewVersion(path("matrice.tri").c_str(), t), SystemFailure::NONE);
+    EXPECT_TRUE(content("matrice.dae") == dae) << content("matrice.dae").size() << " bytes";
+    EXPECT_TRUE(content("matrice.tri") == tri) << content("matrice.tri").size() << " bytes";
+    EXPECT_EQ(names(), (std::vector<std::string>{"matrice.dae", "matrice.tri"}));
+    fs::remove(dir / "matrice.dae");
+    fs::remove(dir / "matrice.tri");
+  }
+}
+
+#ifndef _WIN32
+// Starting the write-back is a request the system may refuse (a descriptor
+// that is no regular file has none): the bytes are written all the same.
+TEST(FileWrite, DescriptorWithoutWriteBackTakesTheBytes) {
+  int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  std::string bytes(1 << 20, '\xC4');
+  EXPECT_EQ(writeFile(fd, bytes.data(), static_cast<int>(bytes.size())), SystemFailure::NONE);
+  EXPECT_EQ(writeFile(fd, bytes.data(), 3), SystemFailure::NONE);
+  ::close(fd);
+}
+#endif
 
 TEST_F(FileTest, DiscardedVersionLeavesTheNameAsItWasAndNothingBehind) {
   NewVersion fresh = written("matrice.tri", "unfinished");

@@ -10,7 +10,9 @@
 // O_EXCL, and the next run removes it if a killed run left it. Descriptors are
 // opened close-on-exec and never as a controlling terminal; SIGXFSZ is ignored
 // from the first new version on, so a write past a file-size limit fails
-// (EFBIG) instead of killing the run.
+// (EFBIG) instead of killing the run. On Linux the disk is set to work on a
+// new version while the rest of it is still being made, so the sync at its
+// end finds less left to write.
 #include "os/file.h"
 
 #include <fcntl.h>
@@ -40,6 +42,16 @@ constexpr mode_t NEW_REPORT_MODE = 0644;
 // A replacement is the user's alone until the replaced report's bits are on it:
 // nobody may open it meanwhile and read a private report through it later.
 constexpr mode_t UNTIL_TAKEN_OVER = 0600;
+
+// The bytes written to a new version are handed to the disk in batches this
+// large: every start costs a call and a notice to the device, which at every
+// 64 KiB load of the report channel cost more than the overlap won.
+constexpr long WRITE_BACK_BATCH = 256 * 1024;
+
+// What has been written since write-back was last started. One count for all
+// new versions: a run writes one report at a time, and with more at once the
+// batches only start at other moments, which no sync depends on.
+long sinceWriteBack = 0;
 
 // The new version a stop must remove, if any. Written only while the stop
 // steps are held, so the step never sees it half made.
@@ -147,6 +159,20 @@ SystemFailure nameUnnamed(const char* name, NewVersion& version) {
   return SystemFailure::EXISTS;
 }
 
+// Asks the system to start writing the file's dirty pages to the disk, without
+// waiting for them. It promises nothing: the fsync before the file takes its
+// name still waits for every byte, and an error of this write-back comes back
+// from that fsync as any other would, so what this call returns is of no
+// concern (a descriptor that has no such write-back refuses it, and nothing is
+// lost).
+void startWriteBack(int fd) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__) && defined(SYNC_FILE_RANGE_WRITE)
+  (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd;
+#endif
+}
+
 // The directory's new entry on the disk. A file system that cannot sync a
 // directory at all says so with EINVAL (or has no such call): nothing more
 // can be done there, and the report is not failed for it.
@@ -200,6 +226,7 @@ SystemFailure takeOverWhatIsThere(const char* name, NewVersion& version) {
 }
 
 SystemFailure createNewVersion(const char* name, NewVersion& version) {
+  sinceWriteBack = 0;
   version.fd = -1;
   version.ownName[0] = '\0';
   version.attributesTaken = false;
@@ -268,12 +295,17 @@ bool discardNewVersion(NewVersion& version) {
 }
 
 SystemFailure writeFile(int fd, const char* bytes, int count) {
+  sinceWriteBack += count;
   while (count > 0) {
     const ssize_t n = retried([&] { return ::write(fd, bytes, static_cast<size_t>(count)); });
     if (n < 0) return systemFailure(errno);
     if (n == 0) return SystemFailure::DISK_FULL;  // no progress and no reason: nowhere to put it
     bytes += n;
     count -= static_cast<int>(n);
+  }
+  if (sinceWriteBack >= WRITE_BACK_BATCH) {
+    sinceWriteBack = 0;
+    startWriteBack(fd);
   }
   return SystemFailure::NONE;
 }
