@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Natural numbers of up to BIG_LIMBS 64-bit words, in a fixed array, for the
-// exact determinant: the number the Chinese remainder theorem rebuilds, the
-// product of the primes and the two sides of the final comparison. Only the few
+// exact determinant: the number the Chinese remainder theorem rebuilds from
+// its mixed-radix digits, the denominators' product and the two sides of the
+// final comparison. Only the few
 // operations those need are here, each on whole numbers in place; none
 // allocates.
 #pragma once
