@@ -17,6 +17,7 @@
 #include "base/failure.h"
 #include "textio/console_internal.h"
 #include "textio/reader_number.h"
+#include "textio/reader_plain.h"
 
 namespace korap {
 
@@ -258,12 +259,16 @@ int scanValue(ReadState& s, Token& t, bool realItem) {
   heldBytes(first, last);
   double v = 0.0;
   TypedValue t;
-  if (!plainRealAtStart(first, last, v, t, end)) return false;
+  const char* p = first;
+  while (p < last && (*p == ' ' || *p == '\t')) ++p;
+  // The scan inline: its value and typed value stay in registers until the
+  // line is known to be taken.
+  if (!plain_scan::scanPlainReal(p, last, v, t, end) || end == last) return false;
   if (*end == '\n') {
     // The value ends the line: the byte before its LF is the value's last
     // digit or point, never the Ctrl-Z that would end the input.
     lineEnd = end + 1;
-  } else if (!heldLineEndFurther(end, lineEnd)) {
+  } else if (!endsPlainValue(*end) || !heldLineEndFurther(end, lineEnd)) {
     return false;
   }
   takeHeldLine(lineEnd);
