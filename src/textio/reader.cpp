@@ -261,9 +261,10 @@ int scanValue(ReadState& s, Token& t, bool realItem) {
   TypedValue t;
   const char* p = first;
   while (p < last && (*p == ' ' || *p == '\t')) ++p;
-  // The scan inline: its value and typed value stay in registers until the
-  // line is known to be taken.
-  if (!plain_scan::scanPlainReal(p, last, v, t, end) || end == last) return false;
+  // The scan inline, without the library's road (what needs it is read
+  // from the keyboard line instead): its value and typed value stay in
+  // registers until the line is known to be taken.
+  if (!plain_scan::scanPlainReal<false>(p, last, v, t, end) || end == last) return false;
   if (*end == '\n') {
     // The value ends the line: the byte before its LF is the value's last
     // digit or point, never the Ctrl-Z that would end the input.

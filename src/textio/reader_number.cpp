@@ -411,7 +411,7 @@ void readIntegerToken(std::string_view t, std::int32_t& value) {
 }
 
 bool readPlainReal(const char* first, const char* last, double& value, TypedValue& typed, const char*& end) {
-  return plain_scan::scanPlainReal(first, last, value, typed, end);
+  return plain_scan::scanPlainReal<true>(first, last, value, typed, end);
 }
 
 void readRealToken(std::string_view t, double& value, TypedValue& typed) {

@@ -144,11 +144,21 @@ inline bool nearestOfDecimal(std::uint64_t w, int q, double& value) {
 // What the scan cannot take itself: the library reads it (reader_number.cpp).
 bool readPlainRealByLibrary(const char* first, const char* last, double& value, TypedValue& typed, const char*& end);
 
+// The scan's answer where it cannot take the text itself: the library's, or
+// false for a caller that has a road of its own for such texts; without a
+// call, what the scan gives need never stand in memory.
+template <bool BY_LIBRARY>
+inline bool byLibrary(const char* first, const char* last, double& value, TypedValue& typed, const char*& end) {
+  if constexpr (BY_LIBRARY) return readPlainRealByLibrary(first, last, value, typed, end);
+  return false;
+}
+
 // One scan finds the digits of the mantissa as an integer, the point and the
 // exponent: the typed value as it stands, and, for the values people type, the
 // double too. std::from_chars's syntax of a number is kept exactly ("5." and
 // ".5" are numbers, an E with no digit after it is not part of one), so the
 // end found is the one the library would find.
+template <bool BY_LIBRARY>
 [[gnu::always_inline]] inline bool scanPlainReal(const char* first, const char* last, double& value, TypedValue& typed, const char*& end) {
   constexpr int EXPONENT_DIGITS = 4;  // more goes beyond the table anyway
   const char* p = first;
@@ -174,7 +184,7 @@ bool readPlainRealByLibrary(const char* first, const char* last, double& value, 
   }
   // No digit, a zero (perhaps an underflow), or more significant digits than
   // are kept: the library's road, which reads them all.
-  if (count == 0 || count > SIGNIFICANT_DIGITS) return readPlainRealByLibrary(first, last, value, typed, end);
+  if (count == 0 || count > SIGNIFICANT_DIGITS) return byLibrary<BY_LIBRARY>(first, last, value, typed, end);
   int e = 0;
   if (p < last && (*p == 'e' || *p == 'E')) {
     const char* x = p + 1;
@@ -182,7 +192,7 @@ bool readPlainRealByLibrary(const char* first, const char* last, double& value, 
     if (x < last && (*x == '+' || *x == '-')) negativeExponent = *x++ == '-';
     const char* exponent = x;
     for (; x < last && isDigit(*x); ++x) {
-      if (x - exponent == EXPONENT_DIGITS) return readPlainRealByLibrary(first, last, value, typed, end);
+      if (x - exponent == EXPONENT_DIGITS) return byLibrary<BY_LIBRARY>(first, last, value, typed, end);
       e = e * 10 + (*x - '0');
     }
     if (x > exponent) {  // digits after the letter: the exponent is part of the number
@@ -196,7 +206,7 @@ bool readPlainRealByLibrary(const char* first, const char* last, double& value, 
   double v = 0.0;
   if (q < -FAST_POWER_LIMIT || q > FAST_POWER_LIMIT || p - first > REAL_TOKEN_LIMIT ||
       !nearestOfDecimal(digits, q, v))
-    return readPlainRealByLibrary(first, last, value, typed, end);
+    return byLibrary<BY_LIBRARY>(first, last, value, typed, end);
   value = negative ? -v : v;
   typed = TypedValue{digits, q, 1, 0, negative};
   end = p;
