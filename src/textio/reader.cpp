@@ -252,11 +252,12 @@ int scanValue(ReadState& s, Token& t, bool realItem) {
 // statement's end had dropped it, so nothing of it reaches the keyboard line.
 // False, with nothing taken, otherwise.
 [[gnu::always_inline]] inline bool readHeldReal(double& target, TypedValue* typed) {
-  const char* first = nullptr;
-  const char* last = nullptr;
+  // All that is held, not only a keyboard line's worth: the value must end
+  // within the first 132 bytes all the same, which is checked once, after it.
+  const char* first = readAhead.bytes + readAhead.start;
+  const char* last = readAhead.bytes + readAhead.end;
   const char* end = nullptr;
   const char* lineEnd = nullptr;
-  heldBytes(first, last);
   double v = 0.0;
   TypedValue t;
   const char* p = first;
@@ -264,7 +265,8 @@ int scanValue(ReadState& s, Token& t, bool realItem) {
   // The scan inline, without the library's road (what needs it is read
   // from the keyboard line instead): its value and typed value stay in
   // registers until the line is known to be taken.
-  if (!plain_scan::scanPlainReal<false>(p, last, v, t, end) || end == last) return false;
+  if (!plain_scan::scanPlainReal<false>(p, last, v, t, end) || end == last || end - first >= CONSOLE_RECORD_SIZE)
+    return false;
   if (*end == '\n') {
     // The value ends the line: the byte before its LF is the value's last
     // digit or point, never the Ctrl-Z that would end the input.
