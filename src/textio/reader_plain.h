@@ -3,8 +3,10 @@
 // where it stands: its digits eight at a time, the typed value from the same
 // digits and, by one wide multiplication by a power of five, the correctly
 // rounded double; what it cannot settle goes to the library
-// (readPlainRealByLibrary, out of line). readPlainReal (reader_number.h) is
-// this scan behind a call; a read statement that wants no call inlines it.
+// (readPlainRealByLibrary, out of line), or back to a caller that has a road
+// of its own for it. readPlainReal (reader_number.h) is this scan behind a
+// call; the read of a line held in place inlines it, so that nothing it gives
+// stands in memory before the line is known to be taken.
 #pragma once
 
 #include <bit>
@@ -26,11 +28,11 @@ inline std::uint64_t valueOfDigitWord(std::uint64_t w) {
   return (((w & PAIRS) * (100 + (1000000ull << 32))) + (((w >> 16) & PAIRS) * (1 + (10000ull << 32)))) >> 32;
 }
 
-// The digits from p on, added to v as in addDigits: eight bytes at a time
-// where the bytes of a word are in text order, the digits at the start of a
-// word found from where its first other byte is, so a run of digits and the
-// byte that ends it cost one step. Past 19 digits v is no longer exact, which
-// the caller checks from how far p went.
+// The digits from p on, added to v as addDigits (reader_number.cpp) adds
+// them: eight bytes at a time where the bytes of a word are in text order,
+// the digits at the start of a word found from where its first other byte is,
+// so a run of digits and the byte that ends it cost one step. Past 19 digits
+// v is no longer exact, which the caller checks from how far p went.
 inline constexpr std::uint64_t POWER_OF_TEN[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
 [[gnu::always_inline]] inline void addDigitRun(const char*& p, const char* end, std::uint64_t& v) {
@@ -159,7 +161,8 @@ inline bool byLibrary(const char* first, const char* last, double& value, TypedV
 // ".5" are numbers, an E with no digit after it is not part of one), so the
 // end found is the one the library would find.
 template <bool BY_LIBRARY>
-[[gnu::always_inline]] inline bool scanPlainReal(const char* first, const char* last, double& value, TypedValue& typed, const char*& end) {
+[[gnu::always_inline]] inline bool scanPlainReal(const char* first, const char* last, double& value, TypedValue& typed,
+                                                 const char*& end) {
   constexpr int EXPONENT_DIGITS = 4;  // more goes beyond the table anyway
   const char* p = first;
   bool negative = false;
