@@ -79,33 +79,16 @@ inline bool lineEndsInput(const char* bytes, int count) {
   return k > 0 && bytes[k - 1] == CTRL_Z;
 }
 
-// The next keyboard line in place, where the read-ahead holds it, so that a
-// value can be read without the line being copied. heldBytes gives the bytes
-// held that the line would start with, at most 132 (none, or not a whole
-// line, is possible). heldLineEnd tells whether the held bytes from `from`
-// (one of those heldBytes gave) hold the line's LF and gives the end of the
-// line, past its LF;
-// false when the line needs a read of its own, is longer than a keyboard line
-// or ends the input, all of which nextKeyboardLine deals with. Nothing is taken
-// until takeHeldLine(lineEnd), which takes the line as though nextKeyboardLine
-// had handed it out and the statement's end had dropped it. Only while the
-// keyboard line is empty.
-inline void heldBytes(const char*& first, const char*& last) {
-  int held = readAhead.end - readAhead.start;
-  first = readAhead.bytes + readAhead.start;
-  last = first + (held < CONSOLE_RECORD_SIZE ? held : CONSOLE_RECORD_SIZE);
-}
-
-bool heldLineEndFurther(const char* from, const char*& lineEnd);  // the LF not at from
-
-inline bool heldLineEnd(const char* from, const char*& lineEnd) {
-  const char* first = readAhead.bytes + readAhead.start;
-  if (*from == '\n') {
-    lineEnd = from + 1;  // straight after the value, as a line of one value has it
-    return !lineEndsInput(first, static_cast<int>(lineEnd - first));
-  }
-  return heldLineEndFurther(from, lineEnd);
-}
+// The next keyboard line in place, where the read-ahead holds it from
+// readAhead.start, so that a value can be read without the line being copied.
+// heldLineEndFurther tells whether the held bytes after `from` (a byte within
+// the line's first 132, not its LF) hold the line's LF within those 132, and
+// gives the end of the line, past its LF; false when the line needs a read of
+// its own, is longer than a keyboard line or ends the input, all of which
+// nextKeyboardLine deals with. Nothing is taken until takeHeldLine(lineEnd),
+// which takes the line as though nextKeyboardLine had handed it out and the
+// statement's end had dropped it. Only while the keyboard line is empty.
+bool heldLineEndFurther(const char* from, const char*& lineEnd);
 
 inline void takeHeldLine(const char* lineEnd) {
   readAhead.start = static_cast<int>(lineEnd - readAhead.bytes);

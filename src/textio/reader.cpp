@@ -17,6 +17,7 @@
 #include "base/failure.h"
 #include "textio/console_internal.h"
 #include "textio/reader_number.h"
+#include "textio/reader_plain.h"
 
 namespace korap {
 
@@ -239,32 +240,55 @@ int scanValue(ReadState& s, Token& t, bool realItem) {
                                                     TypedValue& typed, const char*& end) {
   const char* p = first;
   while (p < last && (*p == ' ' || *p == '\t')) ++p;
-  if (p == last || !plain(*p) || !readPlainReal(p, last, value, typed, end)) return false;
+  // No plain decimal starts with a character that is not plain, and none
+  // starts at last: the scan itself refuses both.
+  if (!readPlainReal(p, last, value, typed, end)) return false;
   return end != last && endsPlainValue(*end);  // not more of the token, nor the end of the bytes held
 }
 
-// The read of one real item, every element's, when the first line holds, after
-// blanks, a plain decimal followed by a separator: the value is converted where
-// it stands and the statement's end drops the rest of the line, as the general
-// road would. A line that the read-ahead holds whole is read there, in place,
-// and taken only once its value is. False, with nothing of the line taken
-// (the keyboard line may hold it, from its start), otherwise.
-bool readWholeReal(double& target, TypedValue* typed) {
-  const char* first = nullptr;
-  const char* last = nullptr;
+// The read of one real item from a line the read-ahead holds whole, in place:
+// after blanks, a plain decimal followed by a separator. The line is taken
+// only once its value is, as though it had been handed out and the
+// statement's end had dropped it, so nothing of it reaches the keyboard line.
+// False, with nothing taken, otherwise.
+[[gnu::always_inline]] inline bool readHeldReal(double& target, TypedValue* typed) {
+  // All that is held, not only a keyboard line's worth: the value must end
+  // within the first 132 bytes all the same, which is checked once, after it.
+  const char* first = readAhead.bytes + readAhead.start;
+  const char* last = readAhead.bytes + readAhead.end;
   const char* end = nullptr;
   const char* lineEnd = nullptr;
-  heldBytes(first, last);
   double v = 0.0;
   TypedValue t;
-  if (plainRealAtStart(first, last, v, t, end) && heldLineEnd(end, lineEnd)) {
-    takeHeldLine(lineEnd);
-    target = v;
-    if (typed != nullptr) *typed = t;
-    return true;
+  const char* p = first;
+  while (p < last && (*p == ' ' || *p == '\t')) ++p;
+  // The scan inline, without the library's road (what needs it is read
+  // from the keyboard line instead): its value and typed value stay in
+  // registers until the line is known to be taken.
+  if (!plain_scan::scanPlainReal<false>(p, last, v, t, end) || end == last || end - first >= CONSOLE_RECORD_SIZE)
+    return false;
+  if (*end == '\n') {
+    // The value ends the line: the byte before its LF is the value's last
+    // digit or point, never the Ctrl-Z that would end the input.
+    lineEnd = end + 1;
+  } else if (!endsPlainValue(*end) || !heldLineEndFurther(end, lineEnd)) {
+    return false;
   }
-  // Not held whole, or not a plain decimal: the line as nextKeyboardLine gives
-  // it, which may read it first, or fail.
+  takeHeldLine(lineEnd);
+  target = v;
+  if (typed != nullptr) *typed = t;
+  return true;
+}
+
+// The read of one real item when the line nextKeyboardLine gives (which may
+// read it first, or fail) holds, after blanks, a plain decimal followed by a
+// separator: the value is converted where it stands and the statement's end
+// drops the rest of the line, as the general road would. False otherwise,
+// with the line left from its start for the general road.
+bool readWholeReal(double& target, TypedValue* typed) {
+  const char* end = nullptr;
+  double v = 0.0;
+  TypedValue t;
   KeyboardLine& line = keyboardLine();
   nextKeyboardLine();
   if (!line.complete) return false;  // a piece of a long line: the value may go on in the next
@@ -303,8 +327,15 @@ void listDirectedRead(std::span<const InputItem> items) {
   ensureConsoleOpen();
   noteConsoleStatement(IoStatement::READ);
   startReadStatement();  // below the prompt, with a fresh line
-  if (items.size() != 1 || items[0].real == nullptr || !readWholeReal(*items[0].real, items[0].typed))
+  if (items.size() == 1 && items[0].real != nullptr) {
+    if (readHeldReal(*items[0].real, items[0].typed)) {
+      lineEnded();  // the keyboard line was never filled: nothing of it to drop
+      return;
+    }
+    if (!readWholeReal(*items[0].real, items[0].typed)) readItems(items);
+  } else {
     readItems(items);
+  }
   endReadStatement();
 }
 

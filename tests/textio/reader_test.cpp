@@ -676,6 +676,11 @@ TEST_F(Reader, LinesHeldAheadReadLikeLinesWaitedFor) {
   inputs.push_back(std::string(131, ' ').append("5\n8\n"));  // 133: two pieces
   inputs.push_back("5" + std::string(200, ' ').append("\n8\n"));  // the value whole, its line in pieces
   inputs.push_back("5" + std::string(130, ' ').append("\x1a\n8\n"));  // Ctrl-Z as the 132nd byte
+  inputs.push_back(std::string(129, ' ').append("5 \n8\n"));  // a blank after the value, the LF the 132nd byte
+  inputs.push_back(std::string(130, ' ').append("5 \n8\n"));  // the same line end as the 133rd
+  inputs.push_back(std::string(125, ' ').append("1.2345e1\n8\n"));  // the value across the 132nd byte
+  inputs.push_back(std::string(120, ' ').append("0.000\n8\n"));  // a zero, which the library reads
+  inputs.push_back(std::string(60, ' ').append("1234567890.123456789\n8\n"));  // 19 digits, the same
   auto readAll = [&](const std::string& input, bool behindAFirstLine) {
     reopen();
     std::string fed = behindAFirstLine ? "0\n" : "";
