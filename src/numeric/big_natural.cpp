@@ -5,7 +5,7 @@
 #include <bit>
 #include <cassert>
 
-#include "numeric/wide_multiply.h"
+#include "base/wide_multiply.h"
 
 namespace korap {
 namespace {

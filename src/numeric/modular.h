@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "numeric/wide_multiply.h"
+#include "base/wide_multiply.h"
 
 namespace korap {
 

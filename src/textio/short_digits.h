@@ -23,6 +23,7 @@
 
 #include "base/failure.h"
 #include "base/library_gaps.h"
+#include "base/wide_multiply.h"
 #include "textio/digits.h"
 
 namespace korap {
@@ -93,24 +94,6 @@ constexpr Binades makeBinades() {
 
 inline constexpr Binades BINADES = makeBinades();
 
-// hi × 2^64 + lo = a × b: the compiler's 128-bit product where it has one
-// (one instruction on 64-bit machines), four 32 × 32 products elsewhere; both
-// give the same bits.
-inline void multiply(std::uint64_t a, std::uint64_t b, std::uint64_t& hi, std::uint64_t& lo) {
-#if defined(__SIZEOF_INT128__)
-  const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
-  hi = static_cast<std::uint64_t>(p >> 64);
-  lo = static_cast<std::uint64_t>(p);
-#else
-  // The middle sum cannot overflow: (2^32 - 1) + 2 (2^32 - 1) < 2^34.
-  std::uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32, b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
-  std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-  std::uint64_t mid = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
-  lo = (mid << 32) | (p00 & 0xFFFFFFFFu);
-  hi = p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32);
-#endif
-}
-
 // "0000" to "9999": four digits in one copy. 40 KB, which a report's rows,
 // edited one after the other, keep in the cache.
 struct FourDigits {
@@ -147,7 +130,7 @@ inline bool shortDigits(int biased, std::uint64_t fraction, DigitString& s) {
   // fraction.
   std::uint64_t m = fraction | (std::uint64_t{1} << 52);
   std::uint64_t carry = 0, rest = 0;
-  multiply(m, b.low, carry, rest);
+  wideMultiply(m, b.low, carry, rest);
   std::uint64_t q = carry + m * b.high;
   int x = b.x;
 

@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "numeric/wide_multiply.h"
+#include "base/wide_multiply.h"
 
 namespace korap {
 namespace {

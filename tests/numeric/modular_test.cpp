@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <random>
 
-#include "numeric/wide_multiply.h"
+#include "base/wide_multiply.h"
 #include "numeric/word_primes.h"
 
 namespace korap {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The full 128-bit product of two 64-bit words, which the exact determinant's
-// modular and big-number arithmetic are built on. Compilers with a 128-bit
+// modular and big-number arithmetic are built on, and the digits of the field
+// editors and the reader's conversion of a decimal. Compilers with a 128-bit
 // integer type give it in one or two instructions; the others (32-bit targets)
 // get it from four 32 x 32 products. Both forms give the same bits, and so
 // do the two forms of the product with two words added to it.
