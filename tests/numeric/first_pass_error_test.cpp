@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -48,12 +49,24 @@ Bound firstPassBound(const Rows& rows) {
   return b;
 }
 
+// A matrix and the bound its first pass must give, to the bit.
+struct Case {
+  const char* name;
+  Rows rows;
+  Bound bound;
+};
+
+void expectBounds(const Case* first, const Case* last) {
+  for (const Case* c = first; c != last; ++c) {
+    SCOPED_TRACE(c->name);
+    const Bound b = firstPassBound(c->rows);
+    EXPECT_EQ(b.kappa, c->bound.kappa);
+    EXPECT_EQ(b.error, c->bound.error);
+    EXPECT_EQ(b.condition, c->bound.condition);
+  }
+}
+
 TEST(FirstPassError, ExactCases) {
-  struct Case {
-    const char* name;
-    Rows rows;
-    Bound bound;
-  };
   const Case cases[] = {
       // Nothing eliminated: only the two products of the diagonal round.
       {"nothing eliminated", {{2, 0}, {0, 3}}, {0, 0x1p-52, 0}},
@@ -64,13 +77,7 @@ TEST(FirstPassError, ExactCases) {
       // (2^-60)^17 x 2^-40 = 2^-1060, a subnormal: its last bit is 2^-14 of it.
       {"the determinant is subnormal", diagonal(18, 0x1p-40, 0x1p-60), {0, 0x1p-14 + 18 * 0x1p-53, 0}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Bound b = firstPassBound(c.rows);
-    EXPECT_EQ(b.kappa, c.bound.kappa);
-    EXPECT_EQ(b.error, c.bound.error);
-    EXPECT_EQ(b.condition, c.bound.condition);
-  }
+  expectBounds(std::begin(cases), std::end(cases));
 }
 
 // Rows (1, 1), (1, 1 + 2^-52): the first pass has the determinant 2^-52 exactly,
@@ -137,24 +144,13 @@ TEST(FirstPassError, PinnedToTheBit) {
     dropped[i][5] = std::ldexp(dropped[i][5], 990);
     dropped[i][9] = std::ldexp(dropped[i][9], -40);
   }
-  struct Pinned {
-    const char* name;
-    Rows rows;
-    Bound bound;
-  };
-  const Pinned cases[] = {
+  const Case cases[] = {
       {"uniform, order 99", uniform(99, 1), {0x1.10e3f58b55f43p+16, 0x1.1146f58b55f43p-37, 0}},
       {"dropped elements, graded columns, order 40", dropped, {0x1.23ebd28b7ceb2p+12, 0x1.266bd28b7ceb2p-41, 0}},
       {"Hilbert, order 10", hilbertRows(10), {0x1.e6561e9c6f74p+41, 0x1.e6561e9c7474p-12, 0}},
       {"Hilbert, order 12", hilbertRows(12), {0x1.bc2159ce5b26ep+51, 0x1.bc2159ce5b286p-2, 0x1.eec770cebfe9p+53}},
   };
-  for (const Pinned& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Bound b = firstPassBound(c.rows);
-    EXPECT_EQ(b.kappa, c.bound.kappa);
-    EXPECT_EQ(b.error, c.bound.error);
-    EXPECT_EQ(b.condition, c.bound.condition);
-  }
+  expectBounds(std::begin(cases), std::end(cases));
 }
 
 }  // namespace
