@@ -17,8 +17,6 @@ constexpr int UNIT_NAME_LIMIT = 96;  // holds a report name of up to 81 characte
 constexpr int END_STEP_LIMIT = 8;
 constexpr int LEFT_BEHIND_LIMIT = 160;  // a new version's name: a report name and its suffix
 
-IoStatement currentStatement = IoStatement::READ;
-bool currentUnitIsConsole = true;  // the unit is "CON", whatever currentUnit holds
 char currentUnit[UNIT_NAME_LIMIT] = "CON";
 int currentUnitLength = 3;
 
@@ -114,17 +112,14 @@ void takeBeforeReportSteps() {
 
 }  // namespace
 
+StatementNote statementNote;
+
 void noteIoStatement(IoStatement statement, std::string_view unit) {
-  currentStatement = statement;
-  currentUnitIsConsole = false;
+  statementNote.statement = statement;
+  statementNote.unitIsConsole = false;
   size_t n = unit.size() < static_cast<size_t>(UNIT_NAME_LIMIT) ? unit.size() : static_cast<size_t>(UNIT_NAME_LIMIT);
   if (n > 0) std::memcpy(currentUnit, unit.data(), n);
   currentUnitLength = static_cast<int>(n);
-}
-
-void noteConsoleStatement(IoStatement statement) {
-  currentStatement = statement;
-  currentUnitIsConsole = true;
 }
 
 void failIo(int number) {
@@ -132,14 +127,14 @@ void failIo(int number) {
   Text t;
   t.add("\r\nrun-time error F");
   t.addNumber(number, 4);
-  t.add(statementText(currentStatement));
-  t.add(currentUnitIsConsole ? std::string_view("CON")
-                              : std::string_view(currentUnit, static_cast<size_t>(currentUnitLength)));
+  t.add(statementText(statementNote.statement));
+  t.add(statementNote.unitIsConsole ? std::string_view("CON")
+                                      : std::string_view(currentUnit, static_cast<size_t>(currentUnitLength)));
   t.add(")\r\n- ");
   t.add(ioFailureText(number));
   // Which line of a file holds the bad value? None holds the end of input.
   bool lineKnown = number != IO_END_OF_INPUT && number != IO_KEYBOARD_FAILED;
-  if (currentStatement == IoStatement::READ && currentUnitIsConsole && lineKnown && inputLineSource) {
+  if (statementNote.statement == IoStatement::READ && statementNote.unitIsConsole && lineKnown && inputLineSource) {
     int line = inputLineSource();
     if (line > 0) {
       t.add(" (riga ");

@@ -59,9 +59,22 @@ constexpr int MATH_OVERFLOW = 4;
 // name the failure if one comes. Each channel calls it as a statement starts.
 void noteIoStatement(IoStatement statement, std::string_view unit);
 
+// The statement in progress and whether its unit is the console, "CON",
+// whatever name noteIoStatement last copied.
+struct StatementNote {
+  IoStatement statement = IoStatement::READ;
+  bool unitIsConsole = true;
+};
+
+extern StatementNote statementNote;
+
 // The same for a statement on the console, unit "CON": nothing to copy, so the
-// console's reads and records, one per value and per prompt, pay two stores.
-void noteConsoleStatement(IoStatement statement);
+// console's reads and records, one per value and per prompt, pay two stores,
+// inline.
+inline void noteConsoleStatement(IoStatement statement) {
+  statementNote.statement = statement;
+  statementNote.unitIsConsole = true;
+}
 
 [[noreturn]] void failIo(int number);
 [[noreturn]] void failMath(int n);

@@ -24,18 +24,6 @@ namespace {
 
 constexpr int OUTPUT_BUFFER_SIZE = 4096;
 
-// lineOpen of one direction. With both ends on terminals one state serves
-// both, so a read sees the line the last record left open.
-struct ChannelState {
-  bool lineOpen = false;
-};
-
-ChannelState writingSide;
-ChannelState separateReadingSide;
-ChannelState* readingSide = &writingSide;
-
-bool opened = false;
-bool shared = false;
 bool inTerminal = false;
 bool glyphsInUtf8 = false;  // the output is a terminal that takes the glyphs as UTF-8 (os/charset.h)
 int inFd = 0;
@@ -45,9 +33,9 @@ char output[OUTPUT_BUFFER_SIZE];
 int outputCount = 0;
 bool screenLost = false;  // a write to standard output failed: nothing more goes there
 
-KeyboardLine keyboard;
-
 }  // namespace
+
+ConsoleState consoleState;
 
 // Before a failure report: the screen shows everything said before it, and
 // what the user typed ahead for the program is dropped, so the shell that
@@ -71,14 +59,14 @@ void openConsole(int in, int out) {
   inFd = in;
   outFd = out;
   inTerminal = isTerminal(in);
-  shared = inTerminal && isTerminal(out);
+  consoleState.shared = inTerminal && isTerminal(out);
   glyphsInUtf8 = terminalSpeaksUtf8(out);
-  writingSide = {};
-  separateReadingSide = {};
-  readingSide = shared ? &writingSide : &separateReadingSide;
+  consoleState.writingSide = {};
+  consoleState.separateReadingSide = {};
+  consoleState.readingSide = consoleState.shared ? &consoleState.writingSide : &consoleState.separateReadingSide;
   outputCount = 0;
   screenLost = false;
-  keyboard = {};
+  consoleState.keyboard = {};
   resetReadAhead();
   restartInput();
   setInputLineSource(currentInputLine);
@@ -90,20 +78,15 @@ void openConsole(int in, int out) {
     enterLineMode(in);
     addEndStep(leaveLineMode);  // given back at every end, after the owed line end
   }
-  opened = true;
+  consoleState.opened = true;
 }
 
-void ensureConsoleOpen() {
-  if (!opened) openConsole(0, 1);
-}
-
-bool consoleShared() { return shared; }
+bool consoleShared() { return consoleState.shared; }
 bool inputIsTerminal() { return inTerminal; }
 int consoleInputFd() { return inFd; }
 int consoleOutputFd() { return outFd; }
-KeyboardLine& keyboardLine() { return keyboard; }
 
-bool lineOpen() { return writingSide.lineOpen; }
+bool lineOpen() { return consoleState.writingSide.lineOpen; }
 
 namespace {
 
@@ -160,15 +143,15 @@ namespace {
   switch (record[0]) {
     case '1': sendToScreen("\r\n\f\b \r"); break;
     case '+': sendToScreen("\r"); break;
-    case '0': sendToScreen(writingSide.lineOpen ? "\r\n\r\n" : "\r\n"); break;
+    case '0': sendToScreen(consoleState.writingSide.lineOpen ? "\r\n\r\n" : "\r\n"); break;
     default:
-      if (writingSide.lineOpen) sendToScreen("\r\n");
+      if (consoleState.writingSide.lineOpen) sendToScreen("\r\n");
       break;
   }
   // Pieces of a long record join on the screen without a break, so the text
   // goes to the sink whole; only the first character was carriage control.
   sendToScreen(record.substr(1));
-  writingSide.lineOpen = true;
+  consoleState.writingSide.lineOpen = true;
 }
 
 }  // namespace
@@ -180,14 +163,14 @@ void showRecord(std::string_view record) {
     // The usual record, a blank and text, with room in the buffer: the owed
     // line end and the text go in together, as the general road sends them.
     char* at = output + outputCount;
-    if (writingSide.lineOpen) {
+    if (consoleState.writingSide.lineOpen) {
       at[0] = '\r';
       at[1] = '\n';
       at += 2;
     }
     copyText(at, record.data() + 1, static_cast<int>(record.size()) - 1);
     outputCount = static_cast<int>(at - output) + static_cast<int>(record.size()) - 1;
-    writingSide.lineOpen = true;
+    consoleState.writingSide.lineOpen = true;
     return;
   }
   showAnyRecord(record);
@@ -196,30 +179,23 @@ void showRecord(std::string_view record) {
 void continueRecord(std::string_view piece) {
   ensureConsoleOpen();
   sendToScreen(piece);
-  writingSide.lineOpen = true;
+  consoleState.writingSide.lineOpen = true;
 }
 
 void breakLine() {
   ensureConsoleOpen();
-  if (writingSide.lineOpen) sendToScreen("\r\n");
-}
-
-void lineEnded() { readingSide->lineOpen = false; }
-
-void startReadStatement() {
-  if (shared && writingSide.lineOpen) sendToScreen("\r\n");  // the user types on the line below the prompt
-  if (keyboard.count != 0 || !keyboard.complete) dropKeyboardLine();  // nothing of an earlier read is seen
+  if (consoleState.writingSide.lineOpen) sendToScreen("\r\n");
 }
 
 void endReadStatement() {
-  if (keyboard.count != 0 || !keyboard.complete) dropKeyboardLine();
-  readingSide->lineOpen = false;
+  if (consoleState.keyboard.count != 0 || !consoleState.keyboard.complete) dropKeyboardLine();
+  consoleState.readingSide->lineOpen = false;
 }
 
 void closeConsole() {
-  if (!opened) return;
-  if (writingSide.lineOpen) sendToScreen("\r\n");
-  writingSide.lineOpen = false;  // owed once: a second end sends nothing more
+  if (!consoleState.opened) return;
+  if (consoleState.writingSide.lineOpen) sendToScreen("\r\n");
+  consoleState.writingSide.lineOpen = false;  // owed once: a second end sends nothing more
   flushConsole();
 }
 

@@ -26,7 +26,6 @@ void continueRecord(std::string_view piece);
 
 void breakLine();         // sends CR LF if a line is open; lineOpen stays as it is
 void nextKeyboardLine();  // fills the keyboard buffer with the next line (6500, 6501, 6407)
-void lineEnded();         // a read consumed the end of a keyboard line
 void closeConsole();      // at every end: sends the owed line end, flushes
 void flushConsole();      // hands everything buffered to standard output
 

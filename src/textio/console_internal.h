@@ -22,10 +22,35 @@ struct KeyboardLine {
   bool complete = true;  // the held bytes end the line (its LF is among them)
 };
 
-KeyboardLine& keyboardLine();
+// lineOpen of one direction. With both ends on terminals one state serves
+// both, so a read sees the line the last record left open.
+struct ChannelState {
+  bool lineOpen = false;
+};
+
+// What every statement on the channel looks at as it starts and ends, in view
+// of the reader so that an element's read settles it in a few loads and
+// stores; only console.cpp changes it otherwise.
+struct ConsoleState {
+  bool opened = false;
+  bool shared = false;  // standard input and output are both terminals
+  ChannelState writingSide;
+  ChannelState separateReadingSide;
+  ChannelState* readingSide = &writingSide;
+  KeyboardLine keyboard;
+};
+
+extern ConsoleState consoleState;
+
+inline KeyboardLine& keyboardLine() { return consoleState.keyboard; }
 
 // Opens the channel on standard input and output if nothing opened it yet.
-void ensureConsoleOpen();
+inline void ensureConsoleOpen() {
+  if (!consoleState.opened) openConsole(0, 1);
+}
+
+// A read consumed the end of a keyboard line.
+inline void lineEnded() { consoleState.readingSide->lineOpen = false; }
 
 // True when standard input and output are both terminals and one state serves
 // both directions; the reader then ends an open prompt line before it reads.
@@ -109,7 +134,11 @@ int currentInputLine();
 // The start of a read statement, after ensureConsoleOpen: the line of the
 // last prompt is ended when one state serves both directions, and the keyboard
 // buffer is emptied so the read starts with a fresh line.
-void startReadStatement();
+inline void startReadStatement() {
+  if (consoleState.shared && consoleState.writingSide.lineOpen) sendToScreen("\r\n");  // typing goes below the prompt
+  KeyboardLine& line = consoleState.keyboard;
+  if (line.count != 0 || !line.complete) dropKeyboardLine();  // nothing of an earlier read is seen
+}
 
 // Forgets whatever input was read ahead (console_input.cpp); used when the
 // channel is opened, and by the pause on a terminal.

@@ -261,7 +261,9 @@ int scanValue(ReadState& s, Token& t, bool realItem) {
   double v = 0.0;
   TypedValue t;
   const char* p = first;
-  while (p < last && (*p == ' ' || *p == '\t')) ++p;
+  // A number's first byte, a digit, a sign or a point, stands above the
+  // blank: one comparison lets it by.
+  while (p < last && static_cast<unsigned char>(*p) <= ' ' && (*p == ' ' || *p == '\t')) ++p;
   // The scan inline, without the library's road (what needs it is read
   // from the keyboard line instead): its value and typed value stay in
   // registers until the line is known to be taken.

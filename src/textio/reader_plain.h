@@ -52,7 +52,10 @@ inline constexpr std::uint64_t POWER_OF_TEN[8] = {1, 10, 100, 1000, 10000, 10000
         continue;
       }
       int n = std::countr_zero(other) >> 3;  // the digits before the first other byte
-      if (n > 0) {  // those digits, behind zeros up to eight, read as eight digits
+      if (n == 1) {  // a lone digit, as many a typed number ends: no word to fold for it
+        v = v * 10 + ((w & 0xFF) - '0');
+        p += 1;
+      } else if (n > 0) {  // those digits, behind zeros up to eight, read as eight digits
         std::uint64_t shifted = ((w - ZEROS) << (64 - 8 * n)) + ZEROS;
         v = v * POWER_OF_TEN[n] + valueOfDigitWord(shifted);
         p += n;
