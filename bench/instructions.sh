@@ -38,9 +38,9 @@ echo "== per value and per field (callgrind, one pass of 9,801 each)"
 read -r readK readBare readFloor <<<"$(perValue "$work/reader.cg" "korapReads(" "bareFromChars(" "floorReads(" | tr "\n" " ")"
 (cd "$work" && valgrind --tool=callgrind --callgrind-out-file="$work/edit.cg" "$build/bench/edit_bench" --passes-only >/dev/null 2>&1)
 read -r editK editBare editFloor <<<"$(perValue "$work/edit.cg" "korapRows(" "bareToChars(" "floorRows(" | tr "\n" " ")"
-printf 'reading a value   korap %5d   bare fromCharsDouble %5d   floor fgets+strtod %5d   (target <= 500)\n' \
+printf 'reading a value   korap %5d   bare fromCharsDouble %5d   floor fgets+strtod %5d   (target <= the bare conversion)\n' \
   "$readK" "$readBare" "$readFloor"
-printf 'editing a field   korap %5d   bare std::to_chars   %5d   floor snprintf     %5d   (target <= 800)\n' \
+printf 'editing a field   korap %5d   bare std::to_chars   %5d   floor snprintf     %5d   (target <= the bare conversion)\n' \
   "$editK" "$editBare" "$editFloor"
 
 echo "== one whole order-99 run (seed $seed)"

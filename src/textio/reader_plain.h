@@ -15,6 +15,7 @@
 
 #include "base/library_gaps.h"
 #include "base/typed_value.h"
+#include "base/wide_multiply.h"
 #include "textio/reader_number.h"
 
 namespace korap::plain_scan {
@@ -91,22 +92,6 @@ struct PowerTable {
 // Built once at compile time (reader_number.cpp).
 extern const PowerTable POWERS;
 
-// a x b as two 64-bit halves: the compiler's 128-bit product where it has one
-// (one instruction), else from 32-bit pieces, which give the same bits.
-inline void multiply(std::uint64_t a, std::uint64_t b, std::uint64_t& hi, std::uint64_t& lo) {
-#if defined(__SIZEOF_INT128__)
-  const unsigned __int128 t = static_cast<unsigned __int128>(a) * b;
-  hi = static_cast<std::uint64_t>(t >> 64);
-  lo = static_cast<std::uint64_t>(t);
-#else
-  std::uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32, b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
-  std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-  std::uint64_t mid = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
-  lo = (mid << 32) | (p00 & 0xFFFFFFFFu);
-  hi = p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32);
-#endif
-}
-
 // The double nearest to w x 10^q, w from 1 to 10^18 - 1 and |q| at most
 // FAST_POWER_LIMIT; false in the rare case the 128 bits of the power leave a
 // doubt, which the library's conversion settles.
@@ -117,10 +102,10 @@ inline bool nearestOfDecimal(std::uint64_t w, int q, double& value) {
   w <<= lz;
   const Power128& f = POWERS.power[q + FAST_POWER_LIMIT];
   std::uint64_t high = 0, low = 0;
-  multiply(w, f.high, high, low);
+  wideMultiply(w, f.high, high, low);
   if ((high & BELOW_KEPT) == BELOW_KEPT) {  // all ones below the kept bits: a carry from further down may reach them
     std::uint64_t high2 = 0, low2 = 0;
-    multiply(w, f.low, high2, low2);
+    wideMultiply(w, f.low, high2, low2);
     low += high2;
     if (high2 > low) ++high;
     if (low == ~std::uint64_t{0}) return false;  // still a doubt
