@@ -23,9 +23,9 @@ namespace korap {
 namespace {
 
 using plain_scan::FAST_POWER_LIMIT;
+using plain_scan::isDigit;
 using plain_scan::Power128;
 using plain_scan::PowerTable;
-using plain_scan::valueOfDigitWord;
 
 constexpr std::int64_t INTEGER_LIMIT = 2147483647;  // 2^31 - 1: the largest magnitude accepted
 constexpr int BASE_LIMIT = 1000;                    // any base beyond 36 is as bad as this one
@@ -38,7 +38,6 @@ constexpr int EXPONENT_LIMIT = 100000;              // any exponent beyond it ov
 constexpr int UNDERFLOW_EXPONENT = -330;
 constexpr int OVERFLOW_EXPONENT = 310;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The value of c as a digit in base 2 to 36, or -1.
 int digitValue(char c) {
@@ -159,33 +158,12 @@ void readFraction(std::string_view p, std::string_view q, double& value, TypedVa
   typed = t;
 }
 
-// Eight digits at p, read as one number at once where the bytes of a word
-// are in text order; a plain loop elsewhere.
-bool eightDigits(const char* p) {
-  std::uint64_t w;
-  std::memcpy(&w, p, sizeof w);
-  constexpr std::uint64_t HIGH = 0xF0F0F0F0F0F0F0F0u;
-  // Each byte is 0x30 to 0x39: its high half 3, and adding 6 leaves it 3.
-  return ((w & HIGH) | (((w + 0x0606060606060606u) & HIGH) >> 4)) == 0x3333333333333333u;
-}
-
-std::uint64_t valueOfEightDigits(const char* p) {
-  std::uint64_t w;
-  std::memcpy(&w, p, sizeof w);
-  return valueOfDigitWord(w);
-}
-
 // The digits from p on, added to v; p ends after them and count grows by
 // their number. Past 19 digits v is no longer exact, which the caller checks.
 void addDigits(const char*& p, const char* end, std::uint64_t& v, int& count) {
-  if constexpr (std::endian::native == std::endian::little) {
-    while (end - p >= 8 && eightDigits(p)) {
-      v = v * 100000000u + valueOfEightDigits(p);
-      p += 8;
-      count += 8;
-    }
-  }
-  for (; p < end && isDigit(*p); ++p, ++count) v = v * 10 + static_cast<std::uint64_t>(*p - '0');
+  const char* start = p;
+  plain_scan::addDigitRun(p, end, v);
+  count += static_cast<int>(p - start);
 }
 
 // The typed value of the plain decimal [p, end) after its sign, which the
@@ -247,6 +225,8 @@ void typedOfPlain(const char* p, const char* end, bool negative, TypedValue& typ
   typed.negative = negative;
 }
 
+// An unsigned integer of 448 bits, only for building the table at compile
+// time: 2^b for b up to 2 x 149 + 128 and 5^64 (149 bits) fit with room.
 struct TableInteger {
   static constexpr int WORDS = 7;
   std::uint64_t w[WORDS] = {};

@@ -29,12 +29,13 @@ inline std::uint64_t valueOfDigitWord(std::uint64_t w) {
   return (((w & PAIRS) * (100 + (1000000ull << 32))) + (((w >> 16) & PAIRS) * (1 + (10000ull << 32)))) >> 32;
 }
 
-// The digits from p on, added to v as addDigits (reader_number.cpp) adds
-// them: eight bytes at a time where the bytes of a word are in text order,
-// the digits at the start of a word found from where its first other byte is,
-// so a run of digits and the byte that ends it cost one step. Past 19 digits
-// v is no longer exact, which the caller checks from how far p went.
 inline constexpr std::uint64_t POWER_OF_TEN[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
+// The digits from p on, added to v: eight bytes at a time where the bytes of
+// a word are in text order, the digits at the start of a word found from
+// where its first other byte is, so a run of digits and the byte that ends it
+// cost one step. Past 19 digits v is no longer exact, which the caller checks
+// from how far p went.
 
 [[gnu::always_inline]] inline void addDigitRun(const char*& p, const char* end, std::uint64_t& v) {
   constexpr std::uint64_t HIGH = 0xF0F0F0F0F0F0F0F0u;
@@ -83,8 +84,7 @@ struct Power128 {
   std::uint64_t high = 0, low = 0;
 };
 
-// An unsigned integer of 448 bits, only for building the table at compile
-// time: 2^b for b up to 2 x 149 + 128 and 5^64 (149 bits) fit with room.
+// The first 128 bits of 10^q for |q| up to FAST_POWER_LIMIT.
 struct PowerTable {
   Power128 power[2 * FAST_POWER_LIMIT + 1];  // 10^q at q + FAST_POWER_LIMIT
 };
