@@ -39,6 +39,7 @@ void handOut(KeyboardLine& line, int count, bool complete) {
 Chunk lastLine(KeyboardLine& line) {
   ReadAhead& r = readAhead;
   while (r.end > r.start && (r.bytes[r.end - 1] == CTRL_Z || r.bytes[r.end - 1] == '\0')) --r.end;
+  r.bytes[r.end] = READ_AHEAD_SENTINEL;
   int held = r.end - r.start;
   if (held == 0) return Chunk::END;
   // takeChunk hands out 132 held bytes as a piece before it comes here, so
@@ -57,6 +58,7 @@ bool readMore(bool& failed) {
                  static_cast<size_t>(readAhead.end - readAhead.start));
     readAhead.end -= readAhead.start;
     readAhead.start = 0;
+    readAhead.bytes[readAhead.end] = READ_AHEAD_SENTINEL;
   }
   // About to wait for input: the prompts stand on the screen first. Lines that
   // were read ahead are taken without a flush, so a file or a pipe that holds
@@ -72,6 +74,7 @@ bool readMore(bool& failed) {
     }
     int decoded = decodeInput(at, carried + n, n == 0);
     readAhead.end += decoded;
+    readAhead.bytes[readAhead.end] = READ_AHEAD_SENTINEL;  // over what a read put there and decoding left
     if (decoded > 0) return true;
     if (n == 0) {
       failed = false;
@@ -122,6 +125,7 @@ bool endsInput(const KeyboardLine& line) { return line.complete && lineEndsInput
 void resetReadAhead() {
   readAhead.start = 0;
   readAhead.end = 0;
+  readAhead.bytes[0] = READ_AHEAD_SENTINEL;
 }
 
 void restartInput() {
@@ -141,14 +145,14 @@ bool peekBeyondPiece(int k, char& c) {
   return true;
 }
 
-bool heldLineEndFurther(const char* from, const char*& lineEnd) {
+const char* heldLineEnd(const char* from) {
   const char* first = readAhead.bytes + readAhead.start;
   int held = readAhead.end - readAhead.start;
   const char* window = first + (held < CONSOLE_RECORD_SIZE ? held : CONSOLE_RECORD_SIZE);
   const char* lf = static_cast<const char*>(std::memchr(from, '\n', static_cast<size_t>(window - from)));
-  if (lf == nullptr) return false;  // not held whole, or longer than a keyboard line
-  lineEnd = lf + 1;
-  return !lineEndsInput(first, static_cast<int>(lineEnd - first));
+  if (lf == nullptr) return nullptr;  // not held whole, or longer than a keyboard line
+  const char* lineEnd = lf + 1;
+  return lineEndsInput(first, static_cast<int>(lineEnd - first)) ? nullptr : lineEnd;
 }
 
 void nextKeyboardLine() {

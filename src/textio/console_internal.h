@@ -86,10 +86,15 @@ bool takeAnswerLine(char* answer, int limit, int& length, bool& tooLong);
 constexpr int READ_AHEAD_SIZE = 8192;
 constexpr char CTRL_Z = 0x1A;
 
+// The byte that always follows what is held, at bytes[end]: it is none of a
+// number's characters nor a separator, so a scan of the held bytes stops at
+// it without counting what is left.
+constexpr char READ_AHEAD_SENTINEL = '\0';
+
 struct ReadAhead {
-  char bytes[READ_AHEAD_SIZE];
+  char bytes[READ_AHEAD_SIZE + 1];  // room for the sentinel after a full buffer
   int start = 0;  // first byte not yet handed out
-  int end = 0;    // one past the last byte read
+  int end = 0;    // one past the last byte read; bytes[end] is the sentinel
   int lines = 0;  // lines of input begun so far: the number of the current one
   bool midLine = false;  // the last bytes handed out were a piece, not a line's end
 };
@@ -106,14 +111,14 @@ inline bool lineEndsInput(const char* bytes, int count) {
 
 // The next keyboard line in place, where the read-ahead holds it from
 // readAhead.start, so that a value can be read without the line being copied.
-// heldLineEndFurther tells whether the held bytes after `from` (a byte within
-// the line's first 132, not its LF) hold the line's LF within those 132, and
-// gives the end of the line, past its LF; false when the line needs a read of
-// its own, is longer than a keyboard line or ends the input, all of which
+// heldLineEnd tells whether the held bytes after `from` (a byte within the
+// line's first 132, not its LF) hold the line's LF within those 132, and
+// gives the end of the line, past its LF; nullptr when the line needs a read
+// of its own, is longer than a keyboard line or ends the input, all of which
 // nextKeyboardLine deals with. Nothing is taken until takeHeldLine(lineEnd),
 // which takes the line as though nextKeyboardLine had handed it out and the
 // statement's end had dropped it. Only while the keyboard line is empty.
-bool heldLineEndFurther(const char* from, const char*& lineEnd);
+const char* heldLineEnd(const char* from);
 
 inline void takeHeldLine(const char* lineEnd) {
   readAhead.start = static_cast<int>(lineEnd - readAhead.bytes);

@@ -65,8 +65,17 @@ char pastedCharacter(unsigned c) {
 // Whether any byte is above 127: most input has none, and every read of it
 // passes here, so the test is one the compiler can do many bytes at a time.
 bool anyHighByte(const char* bytes, int count) {
+  // Sixty-four bytes a step into as many lanes, which the compiler does in a
+  // few vector registers: what is read ahead is thousands of bytes, so the
+  // loop's own steps are what to save.
+  constexpr int STEP = 64;
+  unsigned char lanes[STEP] = {};
+  int k = 0;
+  for (; count - k >= STEP; k += STEP)
+    for (int j = 0; j < STEP; ++j) lanes[j] |= at(bytes, k + j);
   unsigned char all = 0;
-  for (int k = 0; k < count; ++k) all |= at(bytes, k);
+  for (unsigned char lane : lanes) all |= lane;
+  for (; k < count; ++k) all |= at(bytes, k);
   return (all & 0x80) != 0;
 }
 

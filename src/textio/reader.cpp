@@ -253,29 +253,28 @@ int scanValue(ReadState& s, Token& t, bool realItem) {
 // False, with nothing taken, otherwise.
 [[gnu::always_inline]] inline bool readHeldReal(double& target, TypedValue* typed) {
   // All that is held, not only a keyboard line's worth: the value must end
-  // within the first 132 bytes all the same, which is checked once, after it.
+  // within the line's first 132 bytes all the same, and within a real
+  // token's 100, which is checked once, after it. The sentinel at last stops
+  // the scan there.
   const char* first = readAhead.bytes + readAhead.start;
   const char* last = readAhead.bytes + readAhead.end;
   const char* end = nullptr;
-  const char* lineEnd = nullptr;
   double v = 0.0;
   TypedValue t;
   const char* p = first;
   // A number's first byte, a digit, a sign or a point, stands above the
   // blank: one comparison lets it by.
-  while (p < last && static_cast<unsigned char>(*p) <= ' ' && (*p == ' ' || *p == '\t')) ++p;
+  while (static_cast<unsigned char>(*p) <= ' ' && (*p == ' ' || *p == '\t')) ++p;
   // The scan inline, without the library's road (what needs it is read
   // from the keyboard line instead): its value and typed value stay in
   // registers until the line is known to be taken.
-  if (!plain_scan::scanPlainReal<false>(p, last, v, t, end) || end == last || end - first >= CONSOLE_RECORD_SIZE)
-    return false;
-  if (*end == '\n') {
-    // The value ends the line: the byte before its LF is the value's last
-    // digit or point, never the Ctrl-Z that would end the input.
-    lineEnd = end + 1;
-  } else if (!endsPlainValue(*end) || !heldLineEndFurther(end, lineEnd)) {
-    return false;
-  }
+  static_assert(REAL_TOKEN_LIMIT < CONSOLE_RECORD_SIZE);
+  if (!plain_scan::scanPlainReal<false, true>(p, last, v, t, end) || end - first > REAL_TOKEN_LIMIT) return false;
+  const char* lineEnd = end + 1;
+  // The value ends the line: the byte before its LF is the value's last
+  // digit or point, never the Ctrl-Z that would end the input. The sentinel
+  // at last is no separator.
+  if (*end != '\n' && (!endsPlainValue(*end) || (lineEnd = heldLineEnd(end)) == nullptr)) return false;
   takeHeldLine(lineEnd);
   target = v;
   if (typed != nullptr) *typed = t;

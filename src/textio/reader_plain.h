@@ -22,8 +22,9 @@ namespace korap::plain_scan {
 
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The eight digits' values of a word, each in its byte, the first in the
+// lowest, as one number.
 inline std::uint64_t valueOfDigitWord(std::uint64_t w) {
-  w -= 0x3030303030303030u;
   w = w * 10 + (w >> 8);  // pairs of digits
   constexpr std::uint64_t PAIRS = 0x000000FF000000FFu;
   return (((w & PAIRS) * (100 + (1000000ull << 32))) + (((w >> 16) & PAIRS) * (1 + (10000ull << 32)))) >> 32;
@@ -38,28 +39,30 @@ inline constexpr std::uint64_t POWER_OF_TEN[8] = {1, 10, 100, 1000, 10000, 10000
 // from how far p went.
 
 [[gnu::always_inline]] inline void addDigitRun(const char*& p, const char* end, std::uint64_t& v) {
-  constexpr std::uint64_t HIGH = 0xF0F0F0F0F0F0F0F0u;
   constexpr std::uint64_t ZEROS = 0x3030303030303030u;
+  constexpr std::uint64_t ABOVE_NINE = 0x4646464646464646u;  // takes '9' to 0x7F and any byte above it past 0x7F
+  constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;
   if constexpr (std::endian::native == std::endian::little) {
     while (end - p >= 8) {
       std::uint64_t w;
       std::memcpy(&w, p, sizeof w);
-      // A byte of other is zero where w holds a digit. Adding 6 carries out of
-      // a byte only from one that is no digit, into later bytes, never into
-      // the first byte that is none.
-      std::uint64_t other = ((w & HIGH) | (((w + 0x0606060606060606u) & HIGH) >> 4)) ^ 0x3333333333333333u;
+      // A digit's byte keeps its high bit clear both less '0' and plus 0x46;
+      // any other byte sets it in one of the two. A borrow or a carry only
+      // runs from a byte that is no digit into later bytes, never into the
+      // first byte that is none. The difference is the digits' values, too.
+      std::uint64_t values = w - ZEROS;
+      std::uint64_t other = (values | (w + ABOVE_NINE)) & HIGH_BITS;
       if (other == 0) {
-        v = v * 100000000u + valueOfDigitWord(w);
+        v = v * 100000000u + valueOfDigitWord(values);
         p += 8;
         continue;
       }
       int n = std::countr_zero(other) >> 3;  // the digits before the first other byte
       if (n == 1) {  // a lone digit, as many a typed number ends: no word to fold for it
-        v = v * 10 + ((w & 0xFF) - '0');
+        v = v * 10 + (values & 0xFF);
         p += 1;
       } else if (n > 0) {  // those digits, behind zeros up to eight, read as eight digits
-        std::uint64_t shifted = ((w - ZEROS) << (64 - 8 * n)) + ZEROS;
-        v = v * POWER_OF_TEN[n] + valueOfDigitWord(shifted);
+        v = v * POWER_OF_TEN[n] + valueOfDigitWord(values << (64 - 8 * n));
         p += n;
       }
       return;
@@ -93,9 +96,9 @@ struct PowerTable {
 extern const PowerTable POWERS;
 
 // The double nearest to w x 10^q, w from 1 to 10^18 - 1 and |q| at most
-// FAST_POWER_LIMIT; false in the rare case the 128 bits of the power leave a
-// doubt, which the library's conversion settles.
-inline bool nearestOfDecimal(std::uint64_t w, int q, double& value) {
+// FAST_POWER_LIMIT, negated when negative; false in the rare case the 128
+// bits of the power leave a doubt, which the library's conversion settles.
+inline bool nearestOfDecimal(std::uint64_t w, int q, bool negative, double& value) {
   constexpr int KEPT_BITS = 52 + 3;  // the 53 of a double, one to round by and one the product may lack
   constexpr std::uint64_t BELOW_KEPT = ~std::uint64_t{0} >> KEPT_BITS;
   int lz = std::countl_zero(w);
@@ -127,7 +130,7 @@ inline bool nearestOfDecimal(std::uint64_t w, int q, double& value) {
     ++power2;
   }
   m &= ~(std::uint64_t{1} << 52);
-  value = bitCast<double>(m | (static_cast<std::uint64_t>(power2) << 52));
+  value = bitCast<double>(m | (static_cast<std::uint64_t>(power2) << 52) | (static_cast<std::uint64_t>(negative) << 63));
   return true;
 }
 
@@ -148,24 +151,30 @@ inline bool byLibrary(const char* first, const char* last, double& value, TypedV
 // double too. std::from_chars's syntax of a number is kept exactly ("5." and
 // ".5" are numbers, an E with no digit after it is not part of one), so the
 // end found is the one the library would find.
-template <bool BY_LIBRARY>
+//
+// HELD is the read of a line where the read-ahead holds it: there a byte that
+// ends every number (readAheadSentinel) stands at last, so the scan needs no
+// test of the bytes left but for its words, and the caller bounds the
+// token's length with the line's.
+template <bool BY_LIBRARY, bool HELD = false>
 [[gnu::always_inline]] inline bool scanPlainReal(const char* first, const char* last, double& value, TypedValue& typed,
                                                  const char*& end) {
   constexpr int EXPONENT_DIGITS = 4;  // more goes beyond the table anyway
+  auto within = [last](const char* at) { return HELD || at < last; };
   const char* p = first;
   bool negative = false;
-  if (p < last && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  if (within(p) && (*p == '+' || *p == '-')) negative = *p++ == '-';
   // Leading zeros only move the point; count is the significant digits.
-  while (p < last && *p == '0') ++p;
+  while (within(p) && *p == '0') ++p;
   std::uint64_t digits = 0;
   const char* run = p;
-  if (p < last && isDigit(*p)) addDigitRun(p, last, digits);
+  if (within(p) && isDigit(*p)) addDigitRun(p, last, digits);
   int count = static_cast<int>(p - run), scale = 0;
-  if (p < last && *p == '.') {
+  if (within(p) && *p == '.') {
     ++p;
     if (count == 0) {
       const char* zeros = p;
-      while (p < last && *p == '0') ++p;
+      while (within(p) && *p == '0') ++p;
       scale = static_cast<int>(zeros - p);
     }
     run = p;
@@ -177,12 +186,12 @@ template <bool BY_LIBRARY>
   // are kept: the library's road, which reads them all.
   if (count == 0 || count > SIGNIFICANT_DIGITS) return byLibrary<BY_LIBRARY>(first, last, value, typed, end);
   int e = 0;
-  if (p < last && (*p == 'e' || *p == 'E')) {
+  if (within(p) && (*p == 'e' || *p == 'E')) {
     const char* x = p + 1;
     bool negativeExponent = false;
-    if (x < last && (*x == '+' || *x == '-')) negativeExponent = *x++ == '-';
+    if (within(x) && (*x == '+' || *x == '-')) negativeExponent = *x++ == '-';
     const char* exponent = x;
-    for (; x < last && isDigit(*x); ++x) {
+    for (; within(x) && isDigit(*x); ++x) {
       if (x - exponent == EXPONENT_DIGITS) return byLibrary<BY_LIBRARY>(first, last, value, typed, end);
       e = e * 10 + (*x - '0');
     }
@@ -194,11 +203,9 @@ template <bool BY_LIBRARY>
     }
   }
   int q = scale + e;
-  double v = 0.0;
-  if (q < -FAST_POWER_LIMIT || q > FAST_POWER_LIMIT || p - first > REAL_TOKEN_LIMIT ||
-      !nearestOfDecimal(digits, q, v))
+  if (q < -FAST_POWER_LIMIT || q > FAST_POWER_LIMIT || (!HELD && p - first > REAL_TOKEN_LIMIT) ||
+      !nearestOfDecimal(digits, q, negative, value))
     return byLibrary<BY_LIBRARY>(first, last, value, typed, end);
-  value = negative ? -v : v;
   typed = TypedValue{digits, q, 1, 0, negative};
   end = p;
   return true;

@@ -17,6 +17,7 @@
 
 #include "console_fixture.h"
 #include "textio/reader.h"
+#include "textio/reader_number.h"
 
 namespace korap::test {
 namespace {
@@ -561,6 +562,30 @@ TEST_F(Reader, PlainDecimalsOfEveryShapeAgreeWithTheLongerRoad) {
   }
 }
 
+// The digits of a plain decimal are taken eight bytes at a time, a word's
+// digits told from its other bytes by arithmetic on the whole word: every byte
+// that can follow a run of 1 to 18 digits, at every place in a word, must end
+// the run there, and the digits before it must be the value.
+TEST(PlainScan, EveryByteAfterEveryRunOfDigitsEndsIt) {
+  const std::string DIGITS = "987654321098765432";
+  for (int n = 1; n <= 18; ++n) {
+    const std::string run = DIGITS.substr(0, static_cast<size_t>(n));
+    const double expected = std::strtod(run.c_str(), nullptr);
+    for (int b = 0; b < 256; ++b) {
+      const char c = static_cast<char>(b);
+      if ((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E') continue;  // these go on with the number
+      const std::string text = run + c + "12345678";  // digits after the byte, in the same word
+      double value = START_REAL;
+      TypedValue typed;
+      const char* end = nullptr;
+      ASSERT_TRUE(readPlainReal(text.data(), text.data() + text.size(), value, typed, end)) << run << " + " << b;
+      EXPECT_EQ(end - text.data(), n) << run << " + " << b;
+      EXPECT_EQ(value, expected) << run << " + " << b;
+      EXPECT_EQ(typed.P, std::stoull(run)) << run << " + " << b;
+    }
+  }
+}
+
 TEST_F(Reader, TokensLongerThanAnyLineOfATerminal) {
   reopen();
   feed(std::string(300, '1') + "\n");
@@ -680,6 +705,8 @@ TEST_F(Reader, LinesHeldAheadReadLikeLinesWaitedFor) {
   inputs.push_back(std::string(130, ' ').append("5 \n8\n"));  // the same line end as the 133rd
   inputs.push_back(std::string(125, ' ').append("1.2345e1\n8\n"));  // the value across the 132nd byte
   inputs.push_back(std::string(120, ' ').append("0.000\n8\n"));  // a zero, which the library reads
+  inputs.push_back(std::string(96, ' ').append("1.25\n8\n"));  // a value ending at the line's 100th byte
+  inputs.push_back(std::string(97, ' ').append("1.25\n8\n"));  // and at its 101st, beyond a real token's length
   inputs.push_back(std::string(60, ' ').append("1234567890.123456789\n8\n"));  // 19 digits, the same
   auto readAll = [&](const std::string& input, bool behindAFirstLine) {
     reopen();
@@ -746,19 +773,48 @@ TEST_F(Reader, PipeFedSlowlyInPieces) {
   EXPECT_EQ(x, -4.5);
 }
 
+// One read takes the first line and the start of the second, cut anywhere in
+// its value: the value read where it is held would end at the cut, so the
+// rest of its line must be waited for. An earlier input left bytes in the
+// read-ahead beyond the cut that would make another value of it, which a scan
+// running past what was read would take.
 TEST_F(Reader, ValueCutByTheEndOfWhatWasReadWaitsForTheRestOfItsLine) {
-  feed("0\n1.5");  // one read takes the first line and the start of the second
-  std::thread writer([this] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    feed("e3 7\n");
-    endInput();
-  });
-  double x = START_REAL, y = START_REAL;
-  listDirectedRead({realTarget(x)});
-  listDirectedRead({realTarget(y)});
-  writer.join();
-  EXPECT_EQ(x, 0.0);
-  EXPECT_EQ(y, 1500.0);
+  struct Cut {
+    const char* before;
+    const char* after;
+    double value;
+    const char* stale;  // what lies beyond the cut from the earlier input
+  };
+  for (const Cut& c : std::initializer_list<Cut>{
+           {"1.5", "e3 7\n", 1500.0, "e1\n"},
+           {"1.5e", "-3\n", 1.5e-3, "1\n"},
+           {"1.5e-", "3\n", 1.5e-3, "1\n"},
+           {"-", "2.5\n", -2.5, "1\n"},
+           {"0.0", "0125\n", 0.00125, "1\n"},
+           {"  ", "2.5\n", 2.5, "1\n"},
+           {"12345678", "9\n", 123456789.0, "e1\n"},  // a whole word of digits up to the cut
+           {"1234567890123456", "7\n", 12345678901234567.0, "e1\n"},
+           {"2.5", "\n", 2.5, "e1\n"},  // cut before the line end
+       }) {
+    reopen();
+    feed(std::string("0\n") + c.before + c.stale);
+    double earlier = START_REAL;
+    listDirectedRead({realTarget(earlier)});  // reads all that was fed
+    reopen();
+    feed(std::string("0\n") + c.before);
+    std::thread writer([this, &c] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      feed(c.after);
+      endInput();
+    });
+    double x = START_REAL, y = START_REAL;
+    listDirectedRead({realTarget(x)});
+    int failure = failureOf([&] { listDirectedRead({realTarget(y)}); });
+    writer.join();
+    EXPECT_EQ(x, 0.0) << c.before << '|' << c.after;
+    EXPECT_EQ(failure, 0) << c.before << '|' << c.after;
+    EXPECT_EQ(y, c.value) << c.before << '|' << c.after;
+  }
 }
 
 TEST_F(Reader, ValueAfterCtrlZLineIsNeverReached) {
