@@ -123,6 +123,9 @@ else
 fi
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# The smallest, read whole: a reader that stops early would kill sort with
+# SIGPIPE, which pipefail makes the script's failure once there are many runs.
+fastest() { awk 'NR == 1 || $1 < m { m = $1 } END { print m }' "$1"; }
 
 # The system calls of one run of each, and what the syncs wait: the calls
 # counted by strace -c, the time inside fsync by strace -T (the median of five
@@ -222,11 +225,11 @@ else
 fi
 echo "== wall time over $(wc -l <"$work/korap.times") runs each"
 km=$(median <"$work/korap.times")
-kmin=$(sort -g "$work/korap.times" | head -n 1)
+kmin=$(fastest "$work/korap.times")
 awk -v k="$km" -v kmin="$kmin" 'BEGIN { printf "%-16s median %7.3f ms   fastest %7.3f ms\n", "korap", k * 1000, kmin * 1000 }'
 for who in ${programs#korap }; do
   fm=$(median <"$work/$who.times")
-  fmin=$(sort -g "$work/$who.times" | head -n 1)
+  fmin=$(fastest "$work/$who.times")
   rm_=$(median <"$work/$who.ratios")
   target="target <= 1.0, stretch <= 0.8"
   [ "$who" = charconv ] && target="target <= 0.9"
