@@ -130,7 +130,8 @@ inline bool nearestOfDecimal(std::uint64_t w, int q, bool negative, double& valu
     ++power2;
   }
   m &= ~(std::uint64_t{1} << 52);
-  value = bitCast<double>(m | (static_cast<std::uint64_t>(power2) << 52) | (static_cast<std::uint64_t>(negative) << 63));
+  const std::uint64_t sign = static_cast<std::uint64_t>(negative) << 63;
+  value = bitCast<double>(sign | (static_cast<std::uint64_t>(power2) << 52) | m);
   return true;
 }
 
@@ -152,10 +153,10 @@ inline bool byLibrary(const char* first, const char* last, double& value, TypedV
 // ".5" are numbers, an E with no digit after it is not part of one), so the
 // end found is the one the library would find.
 //
-// HELD is the read of a line where the read-ahead holds it: there a byte that
-// ends every number (readAheadSentinel) stands at last, so the scan needs no
-// test of the bytes left but for its words, and the caller bounds the
-// token's length with the line's.
+// HELD is the read of a line where the read-ahead holds it: there a byte
+// that ends every number (the read-ahead's sentinel) stands at last, so the
+// scan tests no bound but for its words, and the caller bounds the token's
+// length with the line's.
 template <bool BY_LIBRARY, bool HELD = false>
 [[gnu::always_inline]] inline bool scanPlainReal(const char* first, const char* last, double& value, TypedValue& typed,
                                                  const char*& end) {
