@@ -143,9 +143,9 @@ Result measure(const Case& c) {
   bool flag = false, firstFlag = false, pivotFlag = false;
   double H2 = 0;
   int H2EXP = 0;
-  static thread_local korap::Scales scales;
+  int S[MAX_ORDER];
   korap::hadamardSquare(A, c.n, H2, H2EXP);
-  korap::equilibrate(A, c.n, scales);
+  korap::columnScales(A, c.n, S);
   {
     // The program keeps the first pass's eliminations in one static record, so
     // the workers take turns at the passes; the exact determinants, which take
@@ -161,7 +161,7 @@ Result measure(const Case& c) {
     std::fputs("accuracy: the second pass is not the program's\n", stderr);
     std::exit(1);
   }
-  korap::firstPassError(first, E, c.n, EPS, entered, scales.column, out.kappa, out.bound, out.condition);
+  korap::firstPassError(first, E, c.n, EPS, entered, S, out.kappa, out.bound, out.condition);
   bool before = pivotFlag;
   korap::stabilityRule(D1, DET, H2, H2EXP, before);
   out.before = before;

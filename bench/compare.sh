@@ -26,7 +26,7 @@
 #   BASELINE=/path/to/korap bench/compare.sh  # also an earlier korap, in the same rounds
 #   TIMER=bash bench/compare.sh           # bash's clock even where hyperfine is
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/../scripts/lib/common.sh"
 rounds=${ROUNDS:-10}
 runs=${RUNS:-10}
 seed=${SEED:-1}
@@ -40,40 +40,36 @@ if [ -n "${KORAP:-}" ]; then
 else
   echo "== building korap (Release, $build) and the floor (gcc -O2)"
   cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" --target korap -j"${JOBS:-4}" >/dev/null
+  cmake --build "$build" --target korap -j"${JOBS:-$jobs}" >/dev/null
   korap=$build/korap
 fi
-floor=$work/floor
-gcc -O2 -Wall -Wextra -ffp-contract=off -o "$floor" "$top/bench/floor.c" -lm
+gcc -O2 -Wall -Wextra -ffp-contract=off -o "$work/floor" "$top/bench/floor.c" -lm
 gcc -O2 -Wall -Wextra -ffp-contract=off -DFLOOR_DURABLE -o "$work/floor_durable" "$top/bench/floor.c" -lm
 gcc -O2 -Wall -Wextra -ffp-contract=off -DFLOOR_COUNT -o "$work/floor_count" "$top/bench/floor.c" -lm
 # The C++ run-time linked statically, as it is into korap: a shared one costs
 # most of a millisecond at every start.
-charconv=$work/charconv
 gcc -O2 -Wall -Wextra -ffp-contract=off -DFLOOR_CHARCONV -c -o "$work/floor_cc.o" "$top/bench/floor.c"
 g++ -std=c++17 -O2 -Wall -Wextra -c -o "$work/floor_charconv.o" "$top/bench/floor_charconv.cpp"
-g++ -O2 -static-libstdc++ -static-libgcc -o "$charconv" "$work/floor_cc.o" "$work/floor_charconv.o" -lm
+g++ -O2 -static-libstdc++ -static-libgcc -o "$work/charconv" "$work/floor_cc.o" "$work/floor_charconv.o" -lm
 gcc -O2 -Wall -Wextra -ffp-contract=off -DFLOOR_CHARCONV -DFLOOR_DURABLE -c -o "$work/floor_ccd.o" "$top/bench/floor.c"
 g++ -O2 -static-libstdc++ -static-libgcc -o "$work/charconv_durable" "$work/floor_ccd.o" "$work/floor_charconv.o" -lm
 gcc -O2 -Wall -Wextra -o "$work/gen_input" "$top/bench/gen_input.c"
 input=$work/input99.txt
 "$work/gen_input" 99 "$seed" >"$input"
-mkdir "$work/run-korap" "$work/run-floor" "$work/run-charconv" "$work/run-floor_durable" \
-  "$work/run-charconv_durable" "$work/check"
 programs="korap charconv_durable floor_durable charconv floor"
 baseline=
 if [ -n "${BASELINE:-}" ]; then
   baseline=$(cd "$(dirname "$BASELINE")" && pwd)/$(basename "$BASELINE")
   programs+=" baseline"
-  mkdir "$work/run-baseline"
 fi
+for who in $programs; do mkdir "$work/run-$who"; done
+mkdir "$work/check"
+# Every floor is built in the work directory under its own name.
 program() {
   case $1 in
     korap) echo "$korap" ;;
-    floor) echo "$floor" ;;
-    charconv) echo "$charconv" ;;
-    floor_durable | charconv_durable) echo "$work/$1" ;;
     baseline) echo "$baseline" ;;
+    *) echo "$work/$1" ;;
   esac
 }
 

@@ -11,7 +11,7 @@
 #
 #   bench/instructions.sh                 # BUILD=build-bench SEED=1
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/../scripts/lib/common.sh"
 build=${BUILD:-$top/build-bench}
 seed=${SEED:-1}
 command -v valgrind >/dev/null || { echo "instructions.sh: valgrind is not installed (Debian package valgrind)" >&2; exit 1; }
@@ -20,7 +20,7 @@ trap 'rm -rf "$work"' EXIT
 
 echo "== building korap and the benchmarks (Release, $build)"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORAP_BENCH=ON >/dev/null
-cmake --build "$build" --target korap edit_bench reader_bench floor floor_charconv gen_input -j"${JOBS:-8}" >/dev/null
+cmake --build "$build" --target korap edit_bench reader_bench floor floor_charconv gen_input -j"${JOBS:-$jobs}" >/dev/null
 
 # The inclusive count of each function named (a pattern of callgrind_annotate's
 # output), divided by 9,801.

@@ -26,9 +26,10 @@
 # may still give the workers less than it shows, a shared host for one: each
 # worker's processor time is measured, and a target stopped by the cap is held
 # to its count scaled by the share of a core its workers really had against
-# the share those cores allow eight workers, which is the count the rule above
-# asks of a machine of the cores really given. A target whose workers had all
-# they were due and still fell short fails, as ever.
+# the share those cores allow the workers that run at once (eight), which is
+# the count the rule above asks of a machine of the cores really given. A
+# target whose workers had all they were due and still fell short fails, as
+# ever.
 set -euo pipefail
 source "$(dirname "$0")/../lib/common.sh"
 build="$top/build-fuzz"
@@ -50,7 +51,7 @@ trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$build/artifacts"
 for t in "${targets[@]}"; do mkdir -p "$scratch/$t"; done
 
-declare -A failed done assigned cpu wall slice target_of runs_of worker_of
+declare -A failed executions assigned cpu wall slice target_of runs_of worker_of
 count=0  # workers started, also each one's seed
 start=$SECONDS
 
@@ -88,16 +89,16 @@ milliseconds() {
   echo $((10#$m * 60000 + 10#${s%.*} * 1000 + 10#${s#*.}))
 }
 
-# The target with most executions neither done nor given to a worker, if any
-# is left and none of its workers failed.
+# The target with most executions neither done nor given to a worker, and
+# how many, if any is left and none of its workers failed.
 neediest() {
   local t best="" most=0 left
   for t in "${targets[@]}"; do
     [ -z "${failed[$t]:-}" ] || continue
-    left=$((goal - ${done[$t]:-0} - ${assigned[$t]:-0}))
+    left=$((goal - ${executions[$t]:-0} - ${assigned[$t]:-0}))
     if ((left > most)); then best=$t most=$left; fi
   done
-  echo "$best"
+  [ -z "$best" ] || echo "$best $most"
 }
 
 # The first slices: a quarter of a target's executions shared among its first
@@ -128,7 +129,7 @@ while ((running > 0)); do
   wall[$t]=$((${wall[$t]:-0} + seconds_ * 1000))
   if ((status == 0)); then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-    done[$t]=$((${done[$t]:-0} + ${runs:-0}))
+    executions[$t]=$((${executions[$t]:-0} + ${runs:-0}))
   else
     failed[$t]=1
     echo "fuzz_$t (worker $k): FAILED" >&2
@@ -137,13 +138,18 @@ while ((running > 0)); do
   # A new slice, while time is left.
   [ -z "$seconds" ] || continue
   ((SECONDS - start < cap - 10)) || continue
-  next=$(neediest)
+  read -r next left <<<"$(neediest)"
   [ -n "$next" ] || continue
-  left=$((goal - ${done[$next]:-0} - ${assigned[$next]:-0}))
   launch "$next" $((left < slice[$next] ? left : slice[$next]))
   running=$((running + 1))
 done
 elapsed=$((SECONDS - start))
+
+# The share of a core each worker may have: the granted cores over the workers
+# that run at once.
+atOnce=0
+for t in "${targets[@]}"; do atOnce=$((atOnce + workers[$t])); done
+expected=$((cores >= atOnce ? 1000 : cores * 1000 / atOnce))
 
 status=0
 for t in "${targets[@]}"; do
@@ -153,23 +159,22 @@ for t in "${targets[@]}"; do
     continue
   fi
   # The share of a core each worker had, in thousandths, against the share the
-  # granted cores allow eight workers; the count is held to the ratio of the
+  # granted cores allow the workers; the count is held to the ratio of the
   # two, at most the whole goal.
   share=1000
   ((${wall[$t]:-0} == 0)) || share=$((cpu[$t] * 1000 / wall[$t]))
-  expected=$((cores >= 8 ? 1000 : cores * 1000 / 8))
   held=$goal
-  [ -n "$seconds" ] || ((done[$t] >= goal)) || ((share >= expected)) || held=$((goal * share / expected))
-  if [ -z "$seconds" ] && ((done[$t] < held)); then
+  [ -n "$seconds" ] || ((executions[$t] >= goal)) || ((share >= expected)) || held=$((goal * share / expected))
+  if [ -z "$seconds" ] && ((executions[$t] < held)); then
     status=1
-    echo "fuzz_$t: FAILED: ${done[$t]} of $held executions within the cap of $cap s" \
+    echo "fuzz_$t: FAILED: ${executions[$t]} of $held executions within the cap of $cap s" \
       "(of $goal, its workers having $share/1000 of a core each, $expected/1000 expected)" >&2
   elif ((held < goal)); then
-    echo "fuzz_$t: ${done[$t]} executions in $elapsed s, $cov, no failure;" \
+    echo "fuzz_$t: ${executions[$t]} executions in $elapsed s, $cov, no failure;" \
       "stopped by the cap with $share/1000 of a core a worker where $expected/1000 were expected," \
       "so held to $held of $goal"
   else
-    echo "fuzz_$t: ${done[$t]} executions in $elapsed s, $cov, no failure"
+    echo "fuzz_$t: ${executions[$t]} executions in $elapsed s, $cov, no failure"
   fi
 done
 exit $status

@@ -42,89 +42,68 @@ void reductionSolve(const Reduction& R, double (&b)[MAX_ORDER], bool& beyond) {
   }
 }
 
-void reductionSolveTransposed(const Reduction& R, double (&b)[MAX_ORDER], bool& beyond) {
+namespace {
+
+// b_m = A^-T b_m for K right-hand sides in one walk, each with its own guard,
+// every element's operations in the order of the single solution. Every b_m
+// is zero from element top on.
+template <int K>
+void solveTransposed(const Reduction& R, double* const (&b)[K], bool* const (&beyond)[K], const int top) {
   const int N = R.N;
   const double TOL = R.TOL;
+  for (int j = top; j >= 1; --j) {
+    double s[K];
+    for (int m = 0; m < K; ++m) s[m] = b[m][j - 1];
+    const double* column = &at(R.L, 1, j);
+    for (int k = j; k < top; ++k)
+      for (int m = 0; m < K; ++m) s[m] = guarded(subtract(s[m], multiply(column[k], b[m][k])), *beyond[m]);
+    for (int m = 0; m < K; ++m) b[m][j - 1] = guarded(divide(fromDouble(s[m]), l(R, j, j)), *beyond[m]);
+  }
+  for (int p = lastPivot(R); p <= N; ++p) {
+    const double pivot = l(R, p, p);
+    const double* column = &R.E.above[(p - 1) * MAX_ORDER];
+    double bp[K];
+    for (int m = 0; m < K; ++m) bp[m] = b[m][p - 1];
+    auto step = [&](int i) {
+      for (int m = 0; m < K; ++m)
+        bp[m] = guarded(subtract(bp[m], divide(multiply(column[i], b[m][i]), pivot)), *beyond[m]);
+    };
+    if (R.E.eliminatedAll[p - 1]) {
+      for (int i = 0; i < p - 1; ++i) step(i);
+    } else {
+      for (int i = 0; i < p - 1; ++i)
+        if (exceedsTolerance(column[i], TOL)) step(i);
+    }
+    const int r = R.E.pivotRow[p - 1];
+    for (int m = 0; m < K; ++m) {
+      b[m][p - 1] = bp[m];
+      if (r != p) {
+        const double t = b[m][r - 1];
+        b[m][r - 1] = b[m][p - 1];
+        b[m][p - 1] = -t;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void reductionSolveTransposed(const Reduction& R, double (&b)[MAX_ORDER], bool& beyond) {
   // Below the last non-zero element of b the substitution only divides zeros
   // and subtracts zero products: those steps change no value (at most the
   // sign of a zero, which nothing downstream tells apart), so they are left
   // out. A unit vector, as the estimator's steps solve with, costs its index's
   // share of the triangle instead of all of it.
-  int top = N;
+  int top = R.N;
   while (top > 0 && b[top - 1] == 0.0) --top;
-  for (int j = top; j >= 1; --j) {
-    double s = b[j - 1];
-    const double* column = &at(R.L, 1, j);
-    for (int k = j; k < top; ++k) s = guarded(subtract(s, multiply(column[k], b[k])), beyond);
-    b[j - 1] = guarded(divide(fromDouble(s), l(R, j, j)), beyond);
-  }
-  for (int p = lastPivot(R); p <= N; ++p) {
-    const double pivot = l(R, p, p);
-    const double* column = &R.E.above[(p - 1) * MAX_ORDER];
-    double bp = b[p - 1];
-    if (R.E.eliminatedAll[p - 1]) {
-      for (int i = 0; i < p - 1; ++i) bp = guarded(subtract(bp, divide(multiply(column[i], b[i]), pivot)), beyond);
-    } else {
-      for (int i = 0; i < p - 1; ++i) {
-        const double a = column[i];
-        if (exceedsTolerance(a, TOL)) bp = guarded(subtract(bp, divide(multiply(a, b[i]), pivot)), beyond);
-      }
-    }
-    b[p - 1] = bp;
-    const int r = R.E.pivotRow[p - 1];
-    if (r != p) {
-      const double t = b[r - 1];
-      b[r - 1] = b[p - 1];
-      b[p - 1] = -t;
-    }
-  }
+  solveTransposed<1>(R, {b}, {&beyond}, top);
 }
 
 void reductionSolveTransposed(const Reduction& R, double (&b)[MAX_ORDER], bool& beyondB, double (&c)[MAX_ORDER],
                               bool& beyondC) {
-  const int N = R.N;
-  const double TOL = R.TOL;
   // Both in full: where one of them has trailing zeros, the steps on them
   // change no value of it, as above.
-  for (int j = N; j >= 1; --j) {
-    double s = b[j - 1], t = c[j - 1];
-    const double* column = &at(R.L, 1, j);
-    for (int k = j; k < N; ++k) {
-      s = guarded(subtract(s, multiply(column[k], b[k])), beyondB);
-      t = guarded(subtract(t, multiply(column[k], c[k])), beyondC);
-    }
-    b[j - 1] = guarded(divide(fromDouble(s), l(R, j, j)), beyondB);
-    c[j - 1] = guarded(divide(fromDouble(t), l(R, j, j)), beyondC);
-  }
-  for (int p = lastPivot(R); p <= N; ++p) {
-    const double pivot = l(R, p, p);
-    const double* column = &R.E.above[(p - 1) * MAX_ORDER];
-    double bp = b[p - 1], cp = c[p - 1];
-    if (R.E.eliminatedAll[p - 1]) {
-      for (int i = 0; i < p - 1; ++i) {
-        bp = guarded(subtract(bp, divide(multiply(column[i], b[i]), pivot)), beyondB);
-        cp = guarded(subtract(cp, divide(multiply(column[i], c[i]), pivot)), beyondC);
-      }
-    } else {
-      for (int i = 0; i < p - 1; ++i) {
-        const double a = column[i];
-        if (exceedsTolerance(a, TOL)) {
-          bp = guarded(subtract(bp, divide(multiply(a, b[i]), pivot)), beyondB);
-          cp = guarded(subtract(cp, divide(multiply(a, c[i]), pivot)), beyondC);
-        }
-      }
-    }
-    b[p - 1] = bp;
-    c[p - 1] = cp;
-    const int r = R.E.pivotRow[p - 1];
-    if (r != p) {
-      const double u = b[r - 1], v = c[r - 1];
-      b[r - 1] = b[p - 1];
-      b[p - 1] = -u;
-      c[r - 1] = c[p - 1];
-      c[p - 1] = -v;
-    }
-  }
+  solveTransposed<2>(R, {b, c}, {&beyondB, &beyondC}, R.N);
 }
 
 }  // namespace korap

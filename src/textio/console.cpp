@@ -17,6 +17,7 @@
 #include "os/terminal.h"
 #include "textio/console_internal.h"
 #include "textio/cp437.h"
+#include "textio/short_copy.h"
 
 namespace korap {
 
@@ -101,21 +102,6 @@ void appendToOutput(std::string_view bytes) {
   }
 }
 
-// Copies n bytes; a short text, as nearly every record is, by two moves of
-// constant length that may overlap, where a copy of variable length costs a
-// call.
-void copyText(char* to, const char* from, int n) {
-  if (n >= 8 && n <= 16) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + n - 8, from + n - 8, 8);
-  } else if (n >= 4 && n < 8) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + n - 4, from + n - 4, 4);
-  } else {
-    std::memcpy(to, from, static_cast<size_t>(n));
-  }
-}
-
 }  // namespace
 
 // The single output sink. The bytes go into the buffer as they are, except on
@@ -168,8 +154,10 @@ void showRecord(std::string_view record) {
       at[1] = '\n';
       at += 2;
     }
-    copyText(at, record.data() + 1, static_cast<int>(record.size()) - 1);
-    outputCount = static_cast<int>(at - output) + static_cast<int>(record.size()) - 1;
+    int n = static_cast<int>(record.size()) - 1;
+    if (n <= 32) copyShort(at, record.data() + 1, n);  // as nearly every record is
+    else std::memcpy(at, record.data() + 1, static_cast<size_t>(n));
+    outputCount = static_cast<int>(at - output) + n;
     consoleState.writingSide.lineOpen = true;
     return;
   }

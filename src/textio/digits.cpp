@@ -8,23 +8,12 @@
 #include "textio/digits.h"
 
 #include <cassert>
-#include <cmath>
 #include <cstring>
 
-#include "base/failure.h"
 #include "base/library_gaps.h"
 #include "textio/short_digits.h"
 
 namespace korap {
-
-namespace {
-
-// Drops trailing zeros, keeping at least one digit when there is one.
-void trimZeros(DigitString& s) {
-  while (s.count > 1 && s.digit[s.count - 1] == '0') --s.count;
-}
-
-}  // namespace
 
 void generalDigits(double magnitude, DigitString& s) {
   // "d.ddddddddddddddde+XXX": 1 + 1 + 15 + at most 5 characters.
@@ -46,14 +35,7 @@ void generalDigits(double magnitude, DigitString& s) {
 
 void toDigitString(double value, DigitString& s) { makeDigitString(value, s); }
 
-void toDigitStringGeneral(double value, DigitString& s) {
-  if (!std::isfinite(value)) failMath(MATH_INVALID);
-  s = DigitString{};
-  if (value == 0.0) return;
-  s.negative = value < 0;
-  generalDigits(value < 0 ? -value : value, s);
-  trimZeros(s);
-}
+void toDigitStringGeneral(double value, DigitString& s) { makeDigitString<false>(value, s); }
 
 void roundDigits(DigitString& s, int n, bool& carried) {
   assert(n >= 0);

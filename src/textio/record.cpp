@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "textio/report_file.h"
+#include "textio/short_copy.h"
 
 namespace korap {
 
@@ -69,24 +70,6 @@ void startRecord(Record& record) {
 void addBlanks(Record& record, int n) { record.pending += n; }
 
 void dropBlanks(Record& record) { record.pending = 0; }
-
-// Copies n bytes, n from 1 to 32, as two copies of a constant length that may
-// overlap: the compiler makes each a move or two, where a copy of variable
-// length costs a call. A field, a literal or a separator cell is this short.
-void copyShort(char* to, const char* from, int n) {
-  if (n >= 16) {
-    std::memcpy(to, from, 16);
-    std::memcpy(to + n - 16, from + n - 16, 16);
-  } else if (n >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + n - 8, from + n - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + n - 4, from + n - 4, 4);
-  } else {
-    for (int k = 0; k < n; ++k) to[k] = from[k];
-  }
-}
 
 constexpr char SIXTEEN_BLANKS[] = "                ";
 

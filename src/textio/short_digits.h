@@ -159,7 +159,14 @@ inline bool shortDigits(int biased, std::uint64_t fraction, DigitString& s) {
 
 }  // namespace short_digits
 
-// toDigitString's routine (digits.h), for the editors to inline.
+// Drops trailing zeros, keeping at least one digit when there is one.
+inline void trimZeros(DigitString& s) {
+  while (s.count > 1 && s.digit[s.count - 1] == '0') --s.count;
+}
+
+// toDigitString's routine (digits.h), for the editors to inline; without the
+// short road, toDigitStringGeneral's.
+template <bool SHORT_ROAD = true>
 inline void makeDigitString(double value, DigitString& s) {
   std::uint64_t bits = bitCast<std::uint64_t>(value);
   int biased = static_cast<int>((bits >> 52) & 0x7FF);
@@ -172,9 +179,9 @@ inline void makeDigitString(double value, DigitString& s) {
     return;
   }
   s.negative = (bits >> 63) != 0;
-  if (!short_digits::shortDigits(biased, bits & 0xFFFFFFFFFFFFFu, s))
+  if (!SHORT_ROAD || !short_digits::shortDigits(biased, bits & 0xFFFFFFFFFFFFFu, s))
     generalDigits(bitCast<double>(bits & ~(std::uint64_t{1} << 63)), s);
-  while (s.count > 1 && s.digit[s.count - 1] == '0') --s.count;  // trailing zeros go
+  trimZeros(s);
 }
 
 }  // namespace korap
